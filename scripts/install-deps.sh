@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build and every test tier need on a fresh Debian machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    build-essential cmake ninja-build pkg-config git
+    libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libfmt-dev
+    libgtest-dev libgmock-dev nlohmann-json3-dev
+    xvfb xdotool trayer openbox x11-utils imagemagick
+    fonts-noto-core fonts-noto-color-emoji
+    g++-mingw-w64-x86-64-posix wine64 python3-pefile
+    chromium nodejs npm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    SUDO=""
+    [[ $(id -u) -ne 0 ]] && SUDO=sudo
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The page and end-to-end tiers drive Debian's Chromium and the program with node packages.
+if [[ -f tests/package.json ]]; then
+    (cd tests && npm install --no-audit --no-fund --loglevel=error)
+fi

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test tier: unit (also under ASan and UBSan),
+# page, e2e and windows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+"$root/scripts/install-deps.sh"
+
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
+    -DQUORVANE_UNIT_ONLY=ON
+cmake --build build-sanitize -j "$jobs"
+
+status=0
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest -L unit --output-on-failure -j "$jobs") || status=1
+(cd build && ctest --output-on-failure -j "$jobs" -L 'unit|page|windows') || status=1
+# The e2e tests share nothing but each starts its own display; run them one at a time.
+(cd build && ctest --output-on-failure -L e2e) || status=1
+
+if ((status == 0)); then echo "all test tiers passed"; else echo "some tests failed"; fi
+exit $status

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace shell {
+
+struct OutcomeSuccess {
+    std::string text;
+};
+
+struct OutcomeFailure {
+    nlohmann::json error;
+};
+
+// What a command handler answers: success carrying a text, or failure carrying an error value.
+using CommandOutcome = std::variant<OutcomeSuccess, OutcomeFailure>;
+
+}  // namespace shell

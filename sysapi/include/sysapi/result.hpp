@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cassert>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace sysapi {
+
+// An operating-system failure, converted at the call that produced it.
+// `code` is the platform's own number: a Win32 error code on Windows, an errno value on Linux.
+struct SysError {
+    unsigned long code = 0;
+    std::string_view call;  // the system call that failed, for diagnostics
+
+    friend bool operator==(const SysError&, const SysError&) = default;
+};
+
+// Success with a value, or a SysError. C++20 has no std::expected.
+template <typename T>
+class Result {
+  public:
+    Result(T value) : state_(std::move(value)) {}
+    Result(SysError error) : state_(error) {}
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & {
+        assert(ok());
+        return std::get<0>(state_);
+    }
+    T&& value() && {
+        assert(ok());
+        return std::get<0>(std::move(state_));
+    }
+    const T& value() const& {
+        assert(ok());
+        return std::get<0>(state_);
+    }
+    const SysError& error() const {
+        assert(!ok());
+        return std::get<1>(state_);
+    }
+
+  private:
+    std::variant<T, SysError> state_;
+};
+
+// Success or a SysError, for operations that give nothing else.
+struct Done {};
+using Status = Result<Done>;
+
+inline Status success() {
+    return Done{};
+}
+
+}  // namespace sysapi
