@@ -15,8 +15,9 @@ struct CommandHandler {
 // The shell's handler before the program registers its own: declines every request.
 CommandHandler default_command_handler();
 
-// Calls the handler with the request. The caller keeps its own copy of the channel and
-// refuses it with "Command {} not found" when this gives false.
+// Hands an admitted application-command request to the handler. The shell keeps its own copy
+// of the command name and of the channel; when the handler declines, that copy is refused
+// with "Command {} not found", the name as sent in place of {}. Gives the handler's answer.
 bool run_command_handler(const CommandHandler& handler, CommandRequest&& request);
 
 }  // namespace shell

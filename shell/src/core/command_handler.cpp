@@ -1,5 +1,6 @@
 #include "shell/command_handler.hpp"
 
+#include <string>
 #include <utility>
 
 #include "shell/reply.hpp"
@@ -26,10 +27,15 @@ CommandHandler default_command_handler() {
 }
 
 bool run_command_handler(const CommandHandler& handler, CommandRequest&& request) {
-    if (handler.handle == nullptr) {
-        return decline(std::move(request));
+    const std::string name = request.command_name;
+    ReplyChannel own_channel = request.reply_channel;
+    const bool handled = handler.handle != nullptr ? handler.handle(std::move(request))
+                                                   : decline(std::move(request));
+    if (!handled) {
+        refuse_request(std::move(own_channel), "Command " + name + " not found");
     }
-    return handler.handle(std::move(request));
+    // When handled, the handler has answered: our copy goes without a word.
+    return handled;
 }
 
 ShellBuilder new_shell_builder() {
