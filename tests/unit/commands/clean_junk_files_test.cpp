@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "commands/clean_junk_files.hpp"
+#include "commands/format_text.hpp"
+#include "commands/result_templates.hpp"
+#include "fake_system.hpp"
+
+namespace {
+
+std::string junk_answer(int cleaned, int skipped) {
+    return native::format_text(native::junk_result_template, {cleaned, skipped});
+}
+
+std::vector<std::string> calls_named(const test::FakeSystem& fake, const std::string& call) {
+    std::vector<std::string> found;
+    for (const std::string& line : fake.log) {
+        if (line.rfind(call + " ", 0) == 0) {
+            found.push_back(line.substr(call.size() + 1));
+        }
+    }
+    return found;
+}
+
+std::size_t position_of(const test::FakeSystem& fake, const std::string& line) {
+    return static_cast<std::size_t>(std::find(fake.log.begin(), fake.log.end(), line) -
+                                    fake.log.begin());
+}
+
+TEST(CleanJunkFiles, FolderListFromWindirByPlainConcatenation) {
+    struct Case {
+        sysapi::EnvValue windir;
+        std::string base;
+    };
+    const Case cases[] = {
+        {sysapi::EnvError::absent, "C:\\Windows"},
+        {sysapi::EnvError::not_unicode, "C:\\Windows"},
+        {std::string("D:\\Win"), "D:\\Win"},
+        {std::string("D:\\Win\\"), "D:\\Win\\"},  // a trailing separator is not trimmed
+        {std::string(""), ""},                    // an empty value stays empty
+    };
+    for (const Case& c : cases) {
+        test::FakeSystem fake;
+        fake.windir = c.windir;
+        sysapi::SystemOverride use_fake(fake);
+
+        EXPECT_EQ(native::clean_junk_files(), junk_answer(0, 0));
+        const std::vector<std::string> expected = {fake.temp, c.base + "\\Temp",
+                                                   c.base + "\\Prefetch",
+                                                   c.base + "\\SoftwareDistribution\\Download"};
+        EXPECT_EQ(calls_named(fake, "list_folder"), expected) << "WINDIR base " << c.base;
+        EXPECT_LT(position_of(fake, "temp_folder"), position_of(fake, "list_folder " + fake.temp));
+    }
+}
+
+TEST(CleanJunkFiles, CountsRemovedAndFailedEntriesOfEveryFolder) {
+    test::FakeSystem fake;
+    fake.windir = std::string("C:\\Windows");
+    const std::string temp = fake.temp;
+    fake.folders[temp] = {"a.tmp", "locked.tmp", "sub", "dangling", "busy-dir"};
+    fake.files = {temp + "a.tmp", temp + "locked.tmp"};
+    fake.subfolders = {temp + "sub", temp + "busy-dir"};
+    fake.removal_fails = {temp + "locked.tmp", temp + "busy-dir"};
+    fake.folders["C:\\Windows\\Prefetch"] = {"X.pf"};
+    fake.files.insert("C:\\Windows\\Prefetch\\X.pf");
+    // Temp and SoftwareDistribution\Download are missing and passed over.
+    sysapi::SystemOverride use_fake(fake);
+
+    EXPECT_EQ(native::clean_junk_files(), junk_answer(3, 2));
+    EXPECT_EQ(calls_named(fake, "delete_file"),
+              (std::vector<std::string>{temp + "a.tmp", temp + "locked.tmp",
+                                        "C:\\Windows\\Prefetch\\X.pf"}));
+    EXPECT_EQ(calls_named(fake, "delete_tree"),
+              (std::vector<std::string>{temp + "sub", temp + "busy-dir"}));
+    EXPECT_EQ(calls_named(fake, "list_folder").size(), 4u);
+}
+
+TEST(CleanJunkFiles, ListingErrorEndsThatFolderOnly) {
+    test::FakeSystem fake;
+    const std::string temp = fake.temp;
+    fake.folders[temp] = {"one", "two", "three"};
+    fake.files = {temp + "one", temp + "two", temp + "three", "C:\\Windows\\Temp\\four"};
+    fake.listing_error_at[temp] = 1;
+    fake.folders["C:\\Windows\\Temp"] = {"four"};
+    sysapi::SystemOverride use_fake(fake);
+
+    EXPECT_EQ(native::clean_junk_files(), junk_answer(2, 0));
+    EXPECT_EQ(calls_named(fake, "delete_file"),
+              (std::vector<std::string>{temp + "one", "C:\\Windows\\Temp\\four"}));
+}
+
+TEST(CleanJunkFiles, SameFolderTwiceIsWalkedTwiceAndCountedTwice) {
+    test::FakeSystem fake;
+    fake.windir = std::string("C:\\Windows");
+    fake.temp = "C:\\Windows\\Temp";
+    fake.folders[fake.temp] = {"stuck.log"};
+    fake.files = {"C:\\Windows\\Temp\\stuck.log"};
+    fake.removal_fails = {"C:\\Windows\\Temp\\stuck.log"};
+    sysapi::SystemOverride use_fake(fake);
+
+    EXPECT_EQ(native::clean_junk_files(), junk_answer(0, 2));
+}
+
+TEST(CleanJunkFiles, RecycleBinStepRunsAfterTheWalksAndItsOutcomeChangesNothing) {
+    const std::optional<sysapi::SysError> outcomes[] = {std::nullopt,
+                                                        sysapi::SysError{2, "program not found"}};
+    for (const auto& outcome : outcomes) {
+        test::FakeSystem fake;
+        fake.folders[fake.temp] = {"a"};
+        fake.files = {fake.temp + "a"};
+        fake.powershell_error = outcome;
+        sysapi::SystemOverride use_fake(fake);
+
+        EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 0));
+        EXPECT_EQ(
+            fake.last_arguments,
+            (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                                      "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"}));
+        EXPECT_EQ(fake.last_flags, sysapi::create_no_window);
+        // Last call of the run: after the fourth folder's listing is closed.
+        EXPECT_EQ(fake.log.back(), "run_process_and_wait powershell");
+        EXPECT_LT(position_of(fake, "list_folder C:\\Windows\\SoftwareDistribution\\Download"),
+                  fake.log.size() - 1);
+    }
+}
+
+TEST(CleanJunkFiles, EntriesThatAreNeitherFileNorFolderAreLeftUncounted) {
+    test::FakeSystem fake;
+    fake.folders[fake.temp] = {"dangling-link", "unreadable"};
+    sysapi::SystemOverride use_fake(fake);
+
+    EXPECT_EQ(native::clean_junk_files(), junk_answer(0, 0));
+    EXPECT_TRUE(calls_named(fake, "delete_file").empty());
+    EXPECT_TRUE(calls_named(fake, "delete_tree").empty());
+}
+
+}  // namespace
