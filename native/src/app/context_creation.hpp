@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "named_thread.hpp"
+#include "shell/app_context.hpp"
+#include "shell/asset_table.hpp"
+
+namespace native {
+
+inline constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+inline constexpr std::string_view context_thread_name = "generated app context creation";
+inline constexpr std::string_view context_failure_line =
+    "the generated application context failed fatally during its creation\n";
+
+ThreadSettings context_thread_settings();
+
+// Builds the context on the context thread and waits for it. A thread that cannot be started
+// is a fatal stop; a context that stops fatally ends the process with status 101.
+shell::AppContext create_app_context(shell::AssetTable table);
+
+}  // namespace native

@@ -1,0 +1,13 @@
+// A context builder that always stops fatally, linked only into the test build
+// quorvane_failing_context in place of the real one.
+#include "shell/app_context.hpp"
+#include "shell/asset_table.hpp"
+#include "shell/fatal_stop.hpp"
+
+namespace native {
+
+shell::AppContext build_app_context(shell::AssetTable) {
+    throw shell::FatalStop("the test build of the application context always fails");
+}
+
+}  // namespace native

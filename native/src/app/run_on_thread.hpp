@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "fatal_report.hpp"
+#include "named_thread.hpp"
+#include "shell/fatal_stop.hpp"
+#include "sysapi/result.hpp"
+
+namespace native {
+
+// Runs `work` once on a thread of its own and waits for it to end. Gives the work's result, or
+// nothing when it stopped fatally (its report already written, naming the thread); an error
+// when the thread could not be started, in which case the work never ran.
+template <typename T>
+sysapi::Result<std::optional<T>> run_on_named_thread(const ThreadSettings& settings,
+                                                     std::function<T()> work) {
+    // The result slot, shared with the thread; whichever side lets go last releases it.
+    auto slot = std::make_shared<std::optional<T>>();
+    auto started = spawn_named_thread(
+        settings, [slot, name = settings.name, work = std::move(work)]() mutable {
+            try {
+                slot->emplace(work());
+            } catch (const shell::FatalStop& stop) {
+                report_fatal_stop(name, stop);
+            }
+        });
+    if (!started) {
+        return started.error();
+    }
+    std::move(started.value()).join();
+    return std::move(*slot);
+}
+
+// The diagnostic rendering of a system error.
+std::string render_system_error(const sysapi::SysError& error);
+
+}  // namespace native

@@ -1,0 +1,100 @@
+// The shell's public operations, carried out through the application's runtime.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/event_loop.hpp"
+#include "shell/shell_app.hpp"
+#include "shell/shell_runtime.hpp"
+#include "shell/shell_tray.hpp"
+#include "shell/shell_window.hpp"
+
+namespace shell {
+
+namespace {
+
+constexpr const char* undelivered_message = "failed to send message to the webview";
+
+ShellStatus send_window_request(const ShellWindow& window, WindowOperation operation) {
+    ShellRuntime& runtime = *window.app().runtime;
+    const WindowRequest request{window.id(), operation};
+    if (runtime.on_main_thread()) {
+        return runtime.apply_window_request(request);
+    }
+    std::weak_ptr<ShellRuntime> target = window.app().runtime;
+    auto refused = runtime.queue().post([target, request] {
+        if (auto live = target.lock()) {
+            live->apply_window_request(request);
+        }
+    });
+    if (refused) {
+        return ShellError{undelivered_message};
+    }
+    return shell_success();
+}
+
+}  // namespace
+
+std::optional<ShellWindow> find_window(const ShellHandle& app, std::string_view label) {
+    return app.runtime->find_window(label);
+}
+
+ShellStatus show_window(const ShellWindow& window) {
+    return send_window_request(window, WindowOperation::show);
+}
+
+ShellStatus hide_window(const ShellWindow& window) {
+    return send_window_request(window, WindowOperation::hide);
+}
+
+ShellStatus focus_window(const ShellWindow& window) {
+    return send_window_request(window, WindowOperation::set_focus);
+}
+
+std::optional<IconImage> get_window_icon(const ShellApp& app) {
+    return app.runtime().window_icon();
+}
+
+ShellResult<ShellTray> add_tray(TraySettings&& settings, const ShellHandle& app) {
+    TraySettings taken = std::move(settings);
+    ShellStatus created = app.runtime->create_tray(taken);
+    if (!created) {
+        return created.error();
+    }
+    if (taken.menu_handler != nullptr) {
+        app.runtime->add_menu_listener(taken.menu_handler);
+    }
+    app.runtime->file_tray_handler(taken.id, taken.tray_handler);
+    return ShellTray(app, taken.id);
+}
+
+void run_event_loop(ShellApp&& app) {
+    ShellApp owned = std::move(app);
+    owned.runtime().run(owned);
+}
+
+std::optional<PostFailure> post_exit_request(const ShellHandle& app, QuitRequest request) {
+    std::weak_ptr<ShellRuntime> target = app.runtime;
+    auto refused = app.runtime->queue().post([target, request] {
+        if (auto live = target.lock()) {
+            live->dispatch_quit(request);
+        }
+    });
+    if (refused) {
+        return PostFailure{request, ShellError{undelivered_message}};
+    }
+    return std::nullopt;
+}
+
+void release_shell_resources(const ShellHandle& app) {
+    app.runtime->forget_trays();
+    app.runtime->release_platform_resources();
+}
+
+void exit_process(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace shell

@@ -1,0 +1,80 @@
+#include "shell/shell_runtime.hpp"
+
+#include "shell/fatal_stop.hpp"
+#include "shell/shell_app.hpp"
+#include "shell/shell_tray.hpp"
+
+namespace shell {
+
+ShellRuntime::ShellRuntime(ShellBuilder&& builder, std::optional<IconImage> window_icon,
+                           EventQueue::Waker waker)
+    : queue_(std::move(waker)),
+      window_icon_(std::move(window_icon)),
+      setup_step_(builder.setup_step),
+      window_listeners_(std::move(builder.window_listeners)),
+      command_handler_(builder.command_handler) {}
+
+void ShellRuntime::run_setup_step(ShellApp& app) {
+    SetupStep step = setup_step_;
+    setup_step_ = nullptr;  // used up by its one call
+    if (step == nullptr) {
+        return;
+    }
+    ShellStatus status = step(app);
+    if (!status) {
+        throw FatalStop("Failed to setup app: error encountered during setup hook: " +
+                        status.error().message);
+    }
+}
+
+bool ShellRuntime::deliver_window_notice(const ShellWindow& window, WindowNotice notice) {
+    // The shell's own handling would tell the page of a close request; the page never asks to
+    // be told, so it never cancels on its own.
+    for (WindowListener listener : window_listeners_) {
+        listener(window, notice);
+    }
+    if (notice.kind == WindowNoticeKind::close_requested && notice.close_canceller) {
+        return notice.close_canceller->finish();
+    }
+    return false;
+}
+
+void ShellRuntime::add_menu_listener(MenuHandler handler) {
+    std::lock_guard lock(menu_mutex_);
+    menu_listeners_.push_back(handler);
+}
+
+void ShellRuntime::file_tray_handler(const std::string& tray_id, TrayHandler handler) {
+    std::lock_guard lock(tray_mutex_);
+    tray_handlers_[tray_id] = handler;
+}
+
+void ShellRuntime::forget_trays() {
+    std::lock_guard lock(tray_mutex_);
+    tray_handlers_.clear();
+}
+
+void ShellRuntime::dispatch_menu_choice(const std::string& id) {
+    std::lock_guard lock(menu_mutex_);
+    const ShellHandle app{shared_from_this()};
+    for (MenuHandler listener : menu_listeners_) {
+        listener(app, MenuChoice{id});
+    }
+}
+
+void ShellRuntime::dispatch_tray_event(const TrayMouseEvent& event) {
+    std::lock_guard lock(tray_mutex_);
+    auto filed = tray_handlers_.find(event.tray_id);
+    if (filed == tray_handlers_.end() || filed->second == nullptr) {
+        return;
+    }
+    const ShellTray tray(ShellHandle{shared_from_this()}, event.tray_id);
+    filed->second(tray, event);
+}
+
+void ShellRuntime::dispatch_quit(const QuitRequest& request) {
+    // The program's run callback never holds an exit back.
+    end_loop(request.exit_code);
+}
+
+}  // namespace shell
