@@ -1,0 +1,77 @@
+"""Close-to-hide and the tray: the title bar's close button and Alt+F4 hide the window while
+the process keeps running; a left click on the tray icon shows it again; a right click opens
+the menu and leaves the window as it is; "Exit Quorvane" ends the process with status 0 and
+removes the tray icon."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness"))
+
+import test_arguments
+from desktop import Desktop
+from fixture import Fixture
+from program import Program
+from quorvane_desktop import QuorvaneDesktop
+from steps import main, wait_until
+
+NAME = "close_and_tray"
+
+
+def body(run):
+    args = test_arguments.parse(NAME)
+    fixture = Fixture(os.path.join(args.work, "fixture"))
+    with Desktop(args.work) as desktop, Program(args.program, desktop, fixture, args.work) as app:
+        screen = QuorvaneDesktop(desktop, args.artifacts)
+
+        run.step("the window and the tray icon appear")
+        window = screen.wait_for_main_window()
+        screen.wait_viewable(window, True)
+        screen.wait_for_tray_icon()
+
+        run.step("the title bar's close button hides the window")
+        desktop.click(*screen.close_button(window))
+        screen.wait_viewable(window, False)
+        run.check(app.running(), "the process ended when its window was closed")
+        run.check(screen.main_window() == window, "the window was destroyed, not hidden")
+        run.check(screen.tray_icon() is not None, "the tray icon went away with the window")
+
+        run.step("a left click on the tray icon shows the window again")
+        screen.click_tray(1)
+        screen.wait_viewable(window, True)
+        screen.close_menu(screen.wait_for_menu())
+
+        run.step("Alt+F4 hides the window")
+        desktop.key(window, "alt+F4")
+        screen.wait_viewable(window, False)
+        run.check(app.running(), "the process ended on Alt+F4")
+
+        run.step("a left click shows it once more")
+        screen.click_tray(1)
+        screen.wait_viewable(window, True)
+        screen.close_menu(screen.wait_for_menu())
+
+        run.step("a right click opens the menu and leaves the shown window shown")
+        screen.click_tray(3)
+        menu = screen.wait_for_menu()
+        run.check(screen.is_viewable(window), "a right click hid the window")
+        screen.close_menu(menu)
+
+        run.step("a right click leaves the hidden window hidden")
+        desktop.click(*screen.close_button(window))
+        screen.wait_viewable(window, False)
+        screen.click_tray(3)
+        menu = screen.wait_for_menu()
+        run.check(not screen.is_viewable(window), "a right click showed the hidden window")
+
+        run.step('"Exit Quorvane" ends the process with status 0 and removes the icon')
+        x, y, width, height = desktop.geometry(menu)
+        desktop.click(x + width // 2, y + height // 2)
+        status = app.wait(15)
+        run.check(status is not None, "the process still runs after Exit Quorvane")
+        run.check(status == 0, f"exit status {status}, wanted 0")
+        wait_until(lambda: not desktop.tray_icons(), 10, "the tray icon to go away")
+
+
+if __name__ == "__main__":
+    main(NAME, 150, body)

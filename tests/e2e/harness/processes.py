@@ -1,0 +1,29 @@
+"""Child processes that the test owns: each is stopped by its own id, never by name."""
+
+import subprocess
+import time
+
+
+def stop(process, grace=3.0):
+    """Ends a started process: SIGTERM, then SIGKILL after the grace time; reaps it."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=grace)
+
+
+def wait_for_exit(process, timeout):
+    """The exit status, or None when the process is still running after timeout."""
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def still_running_after(process, seconds):
+    time.sleep(seconds)
+    return process.poll() is None
