@@ -1,0 +1,26 @@
+#include "win32_paths.hpp"
+
+#include <windows.h>
+
+#include "win32_text.hpp"
+
+namespace sysapi::win32 {
+
+std::string join_path(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '\\') {
+        path += '\\';
+    }
+    path += name;
+    return path;
+}
+
+Result<std::wstring> wide_path(std::string_view path, std::string_view call) {
+    std::optional<std::wstring> wide = wide_from_utf8(path);
+    if (!wide) {
+        return SysError{ERROR_NO_UNICODE_TRANSLATION, call};
+    }
+    return std::move(*wide);
+}
+
+}  // namespace sysapi::win32

@@ -1,0 +1,179 @@
+#include "fixture_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "win32_compat.hpp"
+#include "win32_environment.hpp"
+#include "win32_text.hpp"
+
+namespace quorvane_test {
+
+namespace fs = std::filesystem;
+
+std::wstring wide(std::string_view utf8_text) {
+    return sysapi::win32::wide_from_utf8(utf8_text).value();
+}
+
+std::string utf8(std::wstring_view wide_text) {
+    return sysapi::win32::utf8_from_wide(wide_text);
+}
+
+namespace {
+
+void make_writable(const fs::path& root) {
+    std::error_code ignored;
+    ::SetFileAttributesW(root.c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (auto it = fs::recursive_directory_iterator(root, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+std::string current_test_name() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "fx";
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
+    return name;
+}
+
+}  // namespace
+
+FixtureFolder::FixtureFolder() {
+    const fs::path folder =
+        fs::path(sysapi::win32::own_executable_folder()) / L"fixtures" /
+        wide(current_test_name() + "-" + std::to_string(::GetCurrentProcessId()));
+    std::error_code ignored;
+    make_writable(folder);
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    path_ = utf8(folder.wstring());
+}
+
+FixtureFolder::~FixtureFolder() {
+    const fs::path folder(wide(path_));
+    std::error_code ignored;
+    make_writable(folder);
+    fs::remove_all(folder, ignored);
+}
+
+std::string FixtureFolder::at(std::string_view relative) const {
+    return path_ + "\\" + std::string(relative);
+}
+
+std::string FixtureFolder::make_folder(std::string_view relative) const {
+    const std::string folder = at(relative);
+    fs::create_directories(fs::path(wide(folder)));
+    return folder;
+}
+
+std::string FixtureFolder::make_file(std::string_view relative, std::string_view content) const {
+    const std::string file = at(relative);
+    const fs::path path(wide(file));
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    return file;
+}
+
+bool FixtureFolder::exists(std::string_view relative) const {
+    return ::GetFileAttributesW(wide(at(relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> FixtureFolder::names_in(std::string_view relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(wide(at(relative))))) {
+        names.push_back(utf8(entry.path().filename().wstring()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+EnvOverride::EnvOverride(std::wstring name, std::optional<std::wstring> value)
+    : name_(std::move(name)) {
+    const DWORD needed = ::GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
+    if (needed != 0) {
+        std::wstring old(needed, L'\0');
+        old.resize(::GetEnvironmentVariableW(name_.c_str(), old.data(), needed));
+        previous_ = std::move(old);
+    }
+    ::SetEnvironmentVariableW(name_.c_str(), value ? value->c_str() : nullptr);
+}
+
+EnvOverride::~EnvOverride() {
+    ::SetEnvironmentVariableW(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
+}
+
+sysapi::win32::FileHandle hold_without_delete_sharing(const std::string& path) {
+    return sysapi::win32::FileHandle(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::wstring stand_in_program() {
+    return (fs::path(sysapi::win32::own_executable_folder()).parent_path() / L"stand_in" /
+            L"args_recorder.exe")
+        .wstring();
+}
+
+void place_stand_in(const std::string& folder, std::string_view name) {
+    fs::create_directories(fs::path(wide(folder)));
+    fs::copy_file(stand_in_program(), fs::path(wide(folder)) / wide(std::string(name) + ".exe"),
+                  fs::copy_options::overwrite_existing);
+}
+
+namespace {
+
+std::optional<std::vector<std::string>> read_nul_separated(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\0', start);
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::optional<RecordedArguments> read_recorded_arguments(const std::string& record_path) {
+    auto by_parser = read_nul_separated(fs::path(wide(record_path + ".argv")));
+    auto by_runtime = read_nul_separated(fs::path(wide(record_path + ".crt")));
+    if (!by_parser || !by_runtime) {
+        return std::nullopt;
+    }
+    return RecordedArguments{std::move(*by_parser), std::move(*by_runtime)};
+}
+
+bool extended_disposition_available(const FixtureFolder& fixture) {
+    const std::string probe = fixture.make_file("disposition-probe");
+    ::SetFileAttributesW(wide(probe).c_str(), FILE_ATTRIBUTE_READONLY);
+    sysapi::win32::FileHandle entry(::CreateFileW(
+        wide(probe).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    sysapi::win32::FileDispositionInfoEx info{FILE_DISPOSITION_FLAG_DELETE |
+                                              FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                                              FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+    const bool marked =
+        entry && ::SetFileInformationByHandle(entry.get(), sysapi::win32::file_disposition_info_ex,
+                                              &info, sizeof(info));
+    entry.reset();
+    ::SetFileAttributesW(wide(probe).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(wide(probe).c_str());
+    return marked;
+}
+
+}  // namespace quorvane_test

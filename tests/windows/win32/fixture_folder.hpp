@@ -1,0 +1,73 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win32_handle.hpp"
+
+namespace quorvane_test {
+
+// UTF-8 <-> UTF-16 for test texts, which are all well formed.
+std::wstring wide(std::string_view utf8);
+std::string utf8(std::wstring_view wide_text);
+
+// A folder of the test's own beside the test executable, removed with all it holds at the end.
+class FixtureFolder {
+  public:
+    FixtureFolder();
+    ~FixtureFolder();
+    FixtureFolder(const FixtureFolder&) = delete;
+    FixtureFolder& operator=(const FixtureFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The fixture path joined with a relative one ("a\\b").
+    std::string at(std::string_view relative) const;
+
+    std::string make_folder(std::string_view relative) const;
+    std::string make_file(std::string_view relative, std::string_view content = "x") const;
+    bool exists(std::string_view relative) const;
+    // Names directly inside a folder of the fixture, "." and ".." left out, sorted.
+    std::vector<std::string> names_in(std::string_view relative) const;
+
+  private:
+    std::string path_;
+};
+
+// Sets an environment variable of this process for the object's lifetime.
+class EnvOverride {
+  public:
+    EnvOverride(std::wstring name, std::optional<std::wstring> value);
+    ~EnvOverride();
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+  private:
+    std::wstring name_;
+    std::optional<std::wstring> previous_;
+};
+
+// A file held open for reading and writing without delete sharing, as another program might.
+sysapi::win32::FileHandle hold_without_delete_sharing(const std::string& path);
+
+// The stand-in program the cross build makes: it records its arguments and exit code choice.
+std::wstring stand_in_program();
+
+// Copies the stand-in to `folder\name.exe`.
+void place_stand_in(const std::string& folder, std::string_view name);
+
+// What the stand-in recorded, as split by CommandLineToArgvW and by the C runtime; program
+// name first in both.
+struct RecordedArguments {
+    std::vector<std::string> by_argv_parser;
+    std::vector<std::string> by_runtime;
+};
+std::optional<RecordedArguments> read_recorded_arguments(const std::string& record_path);
+
+// Whether this system honours the extended disposition that removes read-only files.
+bool extended_disposition_available(const FixtureFolder& fixture);
+
+}  // namespace quorvane_test
