@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace sysapi::posix {
+
+// The whole text of a small /proc file, opened relative to `folder_fd`; nullopt when it
+// cannot be opened or read (the process has gone, access is refused).
+std::optional<std::string> read_proc_file(int folder_fd, const char* name);
+
+// The process id a decimal name stands for (a /proc entry), or 0 when it is none.
+unsigned long parse_process_id(const char* name);
+
+}  // namespace sysapi::posix

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sysapi_posix_test {
+
+// A fresh folder of the test's own under the system's temporary folder, removed afterwards
+// (std::filesystem::remove_all never follows a link).
+class FixtureFolder {
+  public:
+    FixtureFolder();
+    ~FixtureFolder();
+    FixtureFolder(const FixtureFolder&) = delete;
+    FixtureFolder& operator=(const FixtureFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+void write_file(const std::filesystem::path& path, const std::string& text = "junk");
+std::string read_file(const std::filesystem::path& path);
+bool exists_as_itself(const std::filesystem::path& path);  // lstat: links count as they are
+
+// Sets (or with nullopt unsets) an environment variable; puts the old value back afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Makes the test fail instead of hanging: the process is ended by SIGALRM after `seconds`.
+class Reaper {
+  public:
+    explicit Reaper(unsigned seconds = 60);
+    ~Reaper();
+    Reaper(const Reaper&) = delete;
+    Reaper& operator=(const Reaper&) = delete;
+};
+
+// A child process the test starts; killed and reaped when the object goes.
+class ChildProcess {
+  public:
+    // `sleep` holding `held_file` open as descriptor 3 (when given), in `current_folder`
+    // (when given).
+    static ChildProcess sleeper(const std::optional<std::filesystem::path>& held_file,
+                                const std::optional<std::filesystem::path>& current_folder);
+    // The map helper on `file`; returns once the helper has read all of the file.
+    static ChildProcess map_reader(const std::filesystem::path& file);
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&&) = delete;
+    ~ChildProcess();
+
+    pid_t pid() const { return pid_; }
+    void stop();
+
+  private:
+    ChildProcess(pid_t pid, int stdin_fd) : pid_(pid), stdin_fd_(stdin_fd) {}
+    pid_t pid_ = -1;
+    int stdin_fd_ = -1;
+};
+
+// A value of /proc/PID/status in kB ("VmRSS", "RssFile"), or -1.
+long status_kilobytes(pid_t pid, const std::string& key);
+
+}  // namespace sysapi_posix_test

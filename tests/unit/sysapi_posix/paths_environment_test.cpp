@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "fixtures.hpp"
+#include "posix_environment.hpp"
+#include "posix_paths.hpp"
+#include "sysapi/system.hpp"
+
+namespace sysapi_posix_test {
+namespace {
+
+TEST(EntryPath, JoinsFolderAndNameWithOneSeparator) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/x/tmp", "a.txt", "/x/tmp/a.txt"},
+        {"/x/tmp/", "a.txt", "/x/tmp/a.txt"},
+        {"/x/win\\Temp", "a", "/x/win/Temp/a"},
+        {"/x/win\\SoftwareDistribution\\Download", "a", "/x/win/SoftwareDistribution/Download/a"},
+        {"/x/win\\Temp\\", "a", "/x/win/Temp/a"},
+        // A name from a listing is never re-read: backslashes and dots stay part of it.
+        {"/x/tmp", "..\\..\\etc", "/x/tmp/..\\..\\etc"},
+        {"/x\\tmp", "a\\b", "/x/tmp/a\\b"},
+    };
+    sysapi::System& system = sysapi::platform_system();
+    for (const Case& c : cases) {
+        EXPECT_EQ(system.entry_path(c.folder, sysapi::FolderEntry{c.name}), c.path)
+            << c.folder << " + " << c.name;
+    }
+}
+
+TEST(SplitParent, GivesTheFolderAndTheLastComponent) {
+    struct Case {
+        const char* path;
+        const char* parent;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/x/tmp/a", "/x/tmp", "a"},
+        {"/x/tmp/a/", "/x/tmp", "a"},
+        {"/a", "/", "a"},
+        {"a", ".", "a"},
+        {"/x/..\\..\\etc", "/x", "..\\..\\etc"},
+        {"/x/tmp/..", "/x/tmp", ""},
+        {"/x/tmp/.", "/x/tmp", ""},
+        {"/", "/", ""},
+        {"", ".", ""},
+    };
+    for (const Case& c : cases) {
+        const auto parts = sysapi::posix::split_parent(c.path);
+        EXPECT_EQ(parts.name, c.name) << c.path;
+        if (!parts.name.empty()) {
+            EXPECT_EQ(parts.parent, c.parent) << c.path;
+        }
+    }
+}
+
+TEST(ReadEnvVar, GivesTheValueOrSaysWhyNot) {
+    struct Case {
+        std::optional<std::string> value;
+        std::variant<std::string, sysapi::EnvError> expected;
+    };
+    const Case cases[] = {
+        {std::string("/x/win"), std::string("/x/win")},
+        {std::string(""), std::string("")},
+        {std::string("সফলভাবে"), std::string("সফলভাবে")},
+        {std::string("\xF0\x9F\x98\x80"), std::string("\xF0\x9F\x98\x80")},
+        {std::nullopt, sysapi::EnvError::absent},
+        {std::string("a\xFF"), sysapi::EnvError::not_unicode},
+        {std::string("\xC0\xAF"), sysapi::EnvError::not_unicode},          // overlong "/"
+        {std::string("\xED\xA0\x80"), sysapi::EnvError::not_unicode},      // a surrogate
+        {std::string("\xF4\x90\x80\x80"), sysapi::EnvError::not_unicode},  // past U+10FFFF
+        {std::string("\xE0\xA4"), sysapi::EnvError::not_unicode},          // cut short
+    };
+    sysapi::System& system = sysapi::platform_system();
+    for (const Case& c : cases) {
+        ScopedEnv env("QUORVANE_TEST_VALUE", c.value);
+        EXPECT_EQ(system.read_env_var("QUORVANE_TEST_VALUE"), c.expected)
+            << c.value.value_or("(unset)");
+    }
+    // A name with a NUL in it must not be read as the shorter name before it.
+    using namespace std::literals;
+    ScopedEnv env("QUORVANE_TEST_VALUE", std::string("set"));
+    EXPECT_EQ(system.read_env_var("QUORVANE_TEST_VALUE\0PATH"sv),
+              sysapi::EnvValue(sysapi::EnvError::absent));
+}
+
+TEST(TempFolder, IsTmpdirOrTmpEndingWithASeparator) {
+    struct Case {
+        std::optional<std::string> tmpdir;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {std::nullopt, "/tmp/"},
+        {std::string(""), "/tmp/"},
+        {std::string("/x/tmp"), "/x/tmp/"},
+        {std::string("/x/tmp/"), "/x/tmp/"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env("TMPDIR", c.tmpdir);
+        EXPECT_EQ(sysapi::platform_system().temp_folder(), c.folder)
+            << c.tmpdir.value_or("(unset)");
+    }
+}
+
+}  // namespace
+}  // namespace sysapi_posix_test
