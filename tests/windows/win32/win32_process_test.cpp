@@ -1,1 +1,216 @@
+#include <windows.h>
+// windows.h first: shellapi.h relies on its types.
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fixture_folder.hpp"
+#include "sysapi/system.hpp"
+#include "win32_handle.hpp"
+#include "win32_process_start.hpp"
+
+namespace {
+
+using quorvane_test::EnvOverride;
+using quorvane_test::FixtureFolder;
+using quorvane_test::utf8;
+using quorvane_test::wide;
+using sysapi::win32::KernelHandle;
+
+sysapi::System& layer() {
+    return sysapi::platform_system();
+}
+
+TEST(Win32Environment, ReadsVariablesAsUtf8) {
+    const std::wstring lone_surrogate = {L'a', static_cast<wchar_t>(0xD800), L'b'};
+    EnvOverride plain(L"QUORVANE_PLAIN", L"C:\\Windows");
+    EnvOverride bengali(L"QUORVANE_BENGALI", wide("জাঙ্ক"));
+    EnvOverride empty(L"QUORVANE_EMPTY", L"");
+    EnvOverride broken(L"QUORVANE_BROKEN", lone_surrogate);
+    EnvOverride long_value(L"QUORVANE_LONG", std::wstring(1000, L'x'));
+    EnvOverride absent(L"QUORVANE_ABSENT", std::nullopt);
+
+    struct Case {
+        const char* name;
+        sysapi::EnvValue value;
+    };
+    const Case cases[] = {
+        {"QUORVANE_PLAIN", std::string("C:\\Windows")},
+        {"QUORVANE_BENGALI", std::string("জাঙ্ক")},
+        {"QUORVANE_EMPTY", std::string()},
+        {"QUORVANE_LONG", std::string(1000, 'x')},
+        {"QUORVANE_BROKEN", sysapi::EnvError::not_unicode},
+        {"QUORVANE_ABSENT", sysapi::EnvError::absent},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(layer().read_env_var(c.name), c.value) << c.name;
+    }
+}
+
+TEST(Win32Environment, TempFolderIsTheOneTheSystemReports) {
+    FixtureFolder fixture;
+    const std::string folder = fixture.make_folder("temp");
+    EnvOverride tmp(L"TMP", wide(folder));
+    EXPECT_EQ(layer().temp_folder(), folder + "\\");
+}
+
+// A child of the test's own, ended when the object goes.
+class Child {
+  public:
+    explicit Child(const std::wstring& arguments) {
+        std::wstring line = L"\"" + quorvane_test::stand_in_program() + L"\" " + arguments;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started{};
+        if (::CreateProcessW(quorvane_test::stand_in_program().c_str(), line.data(), nullptr,
+                             nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+            process_.reset(started.hProcess);
+            KernelHandle thread(started.hThread);
+            id_ = started.dwProcessId;
+        }
+    }
+    ~Child() {
+        if (process_) {
+            ::TerminateProcess(process_.get(), 1);
+            ::WaitForSingleObject(process_.get(), 10000);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    std::uint32_t id() const { return id_; }
+    HANDLE process() const { return process_.get(); }
+
+  private:
+    KernelHandle process_;
+    std::uint32_t id_ = 0;
+};
+
+std::vector<std::uint32_t> listed_processes() {
+    std::vector<std::uint32_t> ids(2048);
+    std::uint32_t bytes = 0;
+    if (!layer().EnumProcesses(ids.data(), ids.size() * 4, &bytes)) {
+        return {};
+    }
+    ids.resize(bytes / 4);
+    return ids;
+}
+
+TEST(Win32Processes, TrimsAChildOfTheTest) {
+    Child child(L"--sleep");
+    ASSERT_NE(child.id(), 0u);
+    const std::vector<std::uint32_t> ids = listed_processes();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), child.id()), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), ::GetCurrentProcessId()), ids.end());
+
+    const sysapi::ProcessHandle handle = layer().OpenProcess(
+        sysapi::process_query_information | sysapi::process_set_quota, false, child.id());
+    ASSERT_NE(handle, sysapi::no_handle);
+    EXPECT_TRUE(layer().EmptyWorkingSet(handle));
+    EXPECT_TRUE(layer().CloseHandle(handle));
+}
+
+// Arguments that the standard parsing reads in surprising ways.
+const std::vector<std::string> tricky_arguments = {
+    "plain",
+    "",
+    "two words",
+    "tab\there",
+    "quote\"inside",
+    "\"",
+    "trailing\\",
+    "trailing space\\",
+    "back\\\\\"slashes",
+    "\\\\server\\share\\",
+    "a\\b c",
+    "ends with quote\"",
+    "Clear-RecycleBin -Force -ErrorAction SilentlyContinue",
+    "বাংলা লেখা",
+};
+
+TEST(Win32CommandLine, QuotingRoundTripsThroughTheArgvParser) {
+    std::vector<std::wstring> arguments;
+    for (const std::string& argument : tricky_arguments) {
+        arguments.push_back(wide(argument));
+    }
+    const std::wstring line = sysapi::win32::command_line(L"C:\\Program Files\\x.exe", arguments);
+    int count = 0;
+    wchar_t** parsed = ::CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(parsed, nullptr);
+    std::vector<std::string> back;
+    for (int i = 0; i < count; ++i) {
+        back.push_back(utf8(parsed[i]));
+    }
+    ::LocalFree(parsed);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back[0], "C:\\Program Files\\x.exe");
+    EXPECT_EQ(std::vector<std::string>(back.begin() + 1, back.end()), tricky_arguments);
+}
+
+TEST(Win32RunProcess, ChildReceivesExactlyTheArgumentsAndIsWaitedFor) {
+    FixtureFolder fixture;
+    quorvane_test::place_stand_in(fixture.at("bin"), "recorder");
+    EnvOverride path(L"PATH", wide(fixture.at("bin")));
+    EnvOverride record(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record")));
+    EnvOverride exit_code(L"QUORVANE_EXIT_CODE", L"7");
+
+    const auto status =
+        layer().run_process_and_wait("recorder", tricky_arguments, sysapi::create_no_window);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status.value(), 7u);
+    const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
+    ASSERT_TRUE(recorded);
+    for (const auto* parsed : {&recorded->by_argv_parser, &recorded->by_runtime}) {
+        ASSERT_FALSE(parsed->empty());
+        EXPECT_EQ(std::vector<std::string>(parsed->begin() + 1, parsed->end()), tricky_arguments);
+    }
+}
+
+TEST(Win32RunProcess, LooksInTheListedFoldersOnly) {
+    FixtureFolder fixture;
+    for (const char* folder : {"first", "second", "current"}) {
+        quorvane_test::place_stand_in(fixture.at(folder), "recorder");
+    }
+    fixture.make_folder("empty");
+    EnvOverride record(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record")));
+
+    struct Case {
+        std::string path_variable;
+        std::string chosen;  // "" when the program is not to be found
+    };
+    const Case cases[] = {
+        {fixture.at("first") + ";" + fixture.at("second"), "first"},
+        {";;" + fixture.at("empty") + ";;" + fixture.at("second") + ";", "second"},
+        {fixture.at("empty"), ""},
+        {"", ""},
+    };
+    // The current folder holds a recorder too, and must not be searched.
+    const std::wstring previous_folder = [] {
+        std::wstring folder(MAX_PATH, L'\0');
+        folder.resize(::GetCurrentDirectoryW(MAX_PATH, folder.data()));
+        return folder;
+    }();
+    ASSERT_TRUE(::SetCurrentDirectoryW(wide(fixture.at("current")).c_str()));
+    for (const Case& c : cases) {
+        EnvOverride path(L"PATH", wide(c.path_variable));
+        ::DeleteFileW(wide(fixture.at("record.argv")).c_str());
+        const auto status = layer().run_process_and_wait("recorder", {}, 0);
+        if (c.chosen.empty()) {
+            ASSERT_FALSE(status) << c.path_variable;
+            EXPECT_EQ(status.error().call, "program not found");
+            continue;
+        }
+        ASSERT_TRUE(status) << c.path_variable;
+        const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(recorded->by_argv_parser.at(0), fixture.at(c.chosen + "\\recorder.exe"));
+    }
+    ::SetCurrentDirectoryW(previous_folder.c_str());
+}
+
+}  // namespace
