@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/asset_provider.hpp"
+#include "shell/page_server.hpp"
+#include "ui_file.hpp"
+
+namespace {
+
+using shell::PageResponse;
+
+std::string header(const PageResponse& response, const std::string& name) {
+    std::string value;
+    int count = 0;
+    for (const auto& [key, text] : response.headers) {
+        if (key == name) {
+            value = text;
+            ++count;
+        }
+    }
+    EXPECT_LE(count, 1) << name;
+    return value;
+}
+
+bool has_header(const PageResponse& response, const std::string& name) {
+    for (const auto& entry : response.headers) {
+        if (entry.first == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string body_text(const PageResponse& response) {
+    return {response.body.begin(), response.body.end()};
+}
+
+const std::string origin(shell::page_server_origin);
+
+TEST(ServePageRequest, AnswersFromThePackedTable) {
+    struct Case {
+        std::string url;
+        std::string file;
+        std::string type;
+        std::string allowed_origin = origin;
+    };
+    const std::string html = "text/html";
+    const std::string js = "text/javascript";
+    const std::string css = "text/css";
+    const Case cases[] = {
+        {origin, "index.html", html},
+        {origin + "/", "index.html", html},
+        {origin + "?x=1", "index.html", html},
+        {origin + "/index.html", "index.html", html},
+        {origin + "/index.html?v=2&w=/style.css", "index.html", html},
+        {origin + "/index.html#status-message", "index.html", html},
+        {origin + "/index.html/", "index.html", html},
+        {origin + "/index", "index.html", html},
+        {origin + "/script.js", "script.js", js},
+        {origin + "/style.css", "style.css", css},
+        {origin + "/style.css?x#y", "style.css", css},
+        {origin + "/%73cript.js", "script.js", js},
+        {origin + "/%5Cstyle.css", "style.css", css},
+        {origin + "/%5cstyle.css", "style.css", css},
+        {origin + "/./index.html", "index.html", html},
+        {origin + "/x/../style.css", "index.html", html},
+        {origin + "/../style.css", "index.html", html},
+        {origin + "/STYLE.CSS", "index.html", html},
+        {origin + "/Style.css", "index.html", html},
+        {origin + "/missing.png", "index.html", html},
+        {origin + "//", "index.html", html},
+        {origin + "/style.css%", "index.html", html},
+        {origin + "/style.css/", "style.css", css},
+        {origin + "/style.css//", "style.css", html},  // the type follows "style.css/"
+        {origin + "/%ZZstyle.css", "index.html", html},
+        {origin + "/%FFstyle.css", "index.html", html},
+        {"http://quorvane.localhost.example/style.css", "index.html", html},
+        {"http://elsewhere.example/style.css", "index.html", html},
+        {"", "index.html", html},
+        {std::string(shell::page_server_secure_origin) + "/style.css", "style.css", css,
+         std::string(shell::page_server_secure_origin)},
+    };
+    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    for (const Case& c : cases) {
+        const PageResponse response = shell::serve_page_request(assets, c.url);
+        EXPECT_EQ(response.status, 200) << c.url;
+        EXPECT_EQ(header(response, "Content-Type"), c.type) << c.url;
+        EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), c.allowed_origin) << c.url;
+        EXPECT_FALSE(has_header(response, "Content-Security-Policy")) << c.url;
+        EXPECT_EQ(response.body, ui_file(c.file)) << c.url;
+    }
+}
+
+TEST(FindAsset, LogsEachFallback) {
+    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    std::vector<std::pair<shell::AssetLogLevel, std::string>> records;
+    const shell::AssetLogSink sink = [&](shell::AssetLogLevel level, std::string_view target,
+                                         std::string_view text) {
+        EXPECT_EQ(target, shell::asset_log_target);
+        records.emplace_back(level, std::string(text));
+    };
+    const auto found = shell::find_asset(assets, "/missing.png", sink);
+    ASSERT_TRUE(std::holds_alternative<shell::ServedAsset>(found));
+    EXPECT_EQ(std::get<shell::ServedAsset>(found).mime_type, "text/html");
+    const std::vector<std::pair<shell::AssetLogLevel, std::string>> expected = {
+        {shell::AssetLogLevel::debug,
+         "Asset `missing.png` not found; fallback to missing.png.html"},
+        {shell::AssetLogLevel::debug,
+         "Asset `missing.png` not found; fallback to missing.png/index.html"},
+        {shell::AssetLogLevel::debug, "Asset `missing.png` not found; fallback to index.html"},
+    };
+    EXPECT_EQ(records, expected);
+
+    records.clear();
+    shell::find_asset(assets, "/style.css", sink);
+    EXPECT_TRUE(records.empty());
+}
+
+// A table that shares the real layout, with one entry's stream changed or its key taken away.
+class DamagedTable {
+  public:
+    DamagedTable() : table_(shell::embedded_page_assets()) {
+        entries_.assign(table_.asset_map.entries.begin(), table_.asset_map.entries.end());
+        table_.asset_map.entries = entries_;
+    }
+
+    shell::AssetEntry& entry(std::string_view key) {
+        for (auto& entry : entries_) {
+            if (entry.key == key) {
+                return entry;
+            }
+        }
+        throw std::logic_error("no entry");
+    }
+
+    void cut_short(std::string_view key) {
+        auto& data = entry(key).data;
+        data = data.first(data.size() / 2);
+    }
+
+    void corrupt(std::string_view key) {
+        auto& e = entry(key);
+        storage_.assign(e.data.begin(), e.data.end());
+        for (std::size_t i = 4; i < storage_.size(); i += 7) {
+            storage_[i] ^= 0x5a;
+        }
+        e.data = storage_;
+    }
+
+    void add_trailing_byte(std::string_view key) {
+        auto& e = entry(key);
+        storage_.assign(e.data.begin(), e.data.end());
+        storage_.push_back(0);
+        e.data = storage_;
+    }
+
+    void remove(std::string_view key) { entry(key).key = "/removed"; }
+
+    shell::EmbeddedAssetProvider provider() const { return shell::EmbeddedAssetProvider(table_); }
+
+  private:
+    shell::AssetTable table_;
+    std::vector<shell::AssetEntry> entries_;
+    std::vector<std::uint8_t> storage_;
+};
+
+TEST(ServePageRequest, DamagedStreamIsAMissingFile) {
+    using Damage = void (DamagedTable::*)(std::string_view);
+    for (const Damage damage : {&DamagedTable::cut_short, &DamagedTable::corrupt,
+                                &DamagedTable::add_trailing_byte, &DamagedTable::remove}) {
+        DamagedTable damaged;
+        (damaged.*damage)("/style.css");
+        const auto assets = damaged.provider();
+        EXPECT_FALSE(assets.read_asset("/style.css").has_value());
+        const PageResponse response = shell::serve_page_request(assets, origin + "/style.css");
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(header(response, "Content-Type"), "text/html");
+        EXPECT_EQ(response.body, ui_file("index.html"));
+    }
+}
+
+TEST(ServePageRequest, WithoutThePageEveryMissAnswers500) {
+    struct Case {
+        std::string url;
+        std::string body;
+    };
+    const Case cases[] = {
+        {origin, "asset not found: index.html"},
+        {origin + "/", "asset not found: index.html"},
+        {origin + "/index.html", "asset not found: index.html"},
+        {origin + "/missing.png?x", "asset not found: missing.png"},
+        {origin + "/a%5Cb<i>/", "asset not found: a\\b<i>"},
+    };
+    using Damage = void (DamagedTable::*)(std::string_view);
+    for (const Damage damage : {&DamagedTable::remove, &DamagedTable::cut_short}) {
+        DamagedTable damaged;
+        (damaged.*damage)("/index.html");
+        const auto assets = damaged.provider();
+        for (const Case& c : cases) {
+            std::vector<std::string> errors;
+            const PageResponse response = shell::serve_page_request(
+                assets, c.url,
+                [&](shell::AssetLogLevel level, std::string_view, std::string_view text) {
+                    if (level == shell::AssetLogLevel::error) {
+                        errors.emplace_back(text);
+                    }
+                });
+            EXPECT_EQ(response.status, 500) << c.url;
+            EXPECT_EQ(header(response, "Content-Type"), "text/plain") << c.url;
+            EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), origin) << c.url;
+            EXPECT_FALSE(has_header(response, "Content-Security-Policy"));
+            EXPECT_EQ(body_text(response), c.body) << c.url;
+            EXPECT_EQ(errors, std::vector<std::string>{c.body}) << c.url;
+        }
+        const PageResponse script = shell::serve_page_request(assets, origin + "/script.js");
+        EXPECT_EQ(script.status, 200);
+        EXPECT_EQ(script.body, ui_file("script.js"));
+    }
+}
+
+}  // namespace
