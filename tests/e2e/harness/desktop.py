@@ -152,8 +152,9 @@ class Desktop:
     # ---- acting ----------------------------------------------------------------------
 
     def click(self, x, y, button=1):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
-        time.sleep(0.15)
+        # No --sync: it waits for a motion that never comes when the pointer is there already.
+        self.x("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.2)
         self.x("xdotool", "click", str(button))
 
     def key(self, window_id, keys):
@@ -161,7 +162,7 @@ class Desktop:
         self.x("xdotool", "key", "--clearmodifiers", keys)
 
     def move_pointer_away(self):
-        self.x("xdotool", "mousemove", "--sync", "5", str(SCREEN_HEIGHT - 5))
+        self.x("xdotool", "mousemove", "5", str(SCREEN_HEIGHT - 5))
 
     def screenshot(self, path):
         self.x("import", "-window", "root", "-silent", path)

@@ -16,8 +16,17 @@ exit 0
 """
 
 
+# The program looks for powershell in these system folders before PATH; one there would be
+# a real PowerShell emptying the real recycle bin, so the tests refuse to run.
+_SYSTEM_FOLDERS = ["/usr/sbin", "/usr/bin", "/sbin", "/bin"]
+
+
 class Fixture:
     def __init__(self, root):
+        for folder in _SYSTEM_FOLDERS:
+            if os.path.exists(os.path.join(folder, "powershell")):
+                raise RuntimeError(f"a real powershell is in {folder}: it would run instead of "
+                                   "the test's stand-in")
         if os.path.exists(root):
             shutil.rmtree(root)
         self.root = root

@@ -1,0 +1,143 @@
+"""The window "Quorvane" appears at 800 x 600 with its icon and the page (kept as the
+artifact window.png); a real click on the junk button empties the fixture folders, has the
+stand-in powershell empty the recycle bin and turns the status line to the success colour;
+a click on the RAM button trims the test's own holder process and answers too; a hidden and
+re-shown window keeps that last answer; "Exit Quorvane" ends the process with status 0."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness"))
+
+import quorvane_page as page
+import test_arguments
+from desktop import Desktop
+from fixture import Fixture
+from image import hex_colour
+from program import Program
+from quorvane_desktop import QuorvaneDesktop
+from ram_fixture import RamFixture
+from steps import main, wait_until
+
+NAME = "page_and_buttons"
+RECYCLE_BIN_ARGUMENTS = ["-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                         "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"]
+
+
+def check_icon(run, desktop, window):
+    icon = desktop.property_cardinals(window, "_NET_WM_ICON")
+    run.check(len(icon) >= 2 + 16 * 16, f"no window icon (_NET_WM_ICON holds {len(icon)} values)")
+    sizes = []
+    at = 0
+    while at + 2 <= len(icon):
+        width, height = icon[at], icon[at + 1]
+        sizes.append((width, height, icon[at + 2:at + 2 + width * height]))
+        at += 2 + width * height
+    small = [pixels for width, height, pixels in sizes if (width, height) == (16, 16)]
+    run.check(small, f"no 16 x 16 window icon, sizes {[s[:2] for s in sizes]}")
+    opaque = sum(1 for argb in small[0] if argb >> 24 == 0xFF)
+    run.check(opaque >= 64 and len(set(small[0])) >= 4,
+              f"the 16 x 16 icon is blank ({opaque} opaque pixels, {len(set(small[0]))} colours)")
+
+
+def check_page_look(run, image):
+    """What the screenshot must show beyond the gradient: the three discs, the frosted panel
+    with the ready text, and the two emoji of the buttons drawn in colour."""
+    for name, colour in (("teal", "#00ffcc"), ("magenta", "#ff007f"), ("yellow", "#ffcc00")):
+        near = len(image.matching(hex_colour(colour), 50))
+        run.check(near >= 500, f"the {name} disc does not show ({near} pixels near {colour})")
+    status = page.StatusLine(image)
+    run.check(status.is_ready_text(), f"the ready text is not shown: {status.describe()}")
+    broom = [p for p in (image.pixel(x, y) for y in range(326, 352) for x in range(228, 254))
+             if p[0] > 190 and 120 <= p[1] <= 230 and p[2] < 150]
+    run.check(len(broom) >= 8, "the broom emoji is not drawn in colour")
+    rocket = [p for p in (image.pixel(x, y) for y in range(326, 352) for x in range(433, 459))
+              if p[0] < 210 and p[1] > 140 and p[2] > 140]
+    run.check(len(rocket) >= 8, "the rocket emoji is not drawn in colour")
+
+
+def body(run):
+    args = test_arguments.parse(NAME)
+    fixture = Fixture(os.path.join(args.work, "fixture"))
+    fixture.fill_junk()
+    fixture.hold_powershell()
+    ram = RamFixture(os.path.join(args.work, "ram"))
+    with Desktop(args.work) as desktop, \
+            Program(args.program, desktop, fixture, args.work, companions=[ram.command]) as app:
+        screen = QuorvaneDesktop(desktop, args.artifacts)
+
+        run.step('the window "Quorvane" appears at 800 x 600 with its icon')
+        window = screen.wait_for_main_window()
+        screen.wait_viewable(window, True)
+        size = desktop.geometry(window)[2:]
+        run.check(size == (800, 600), f"the window is {size[0]} x {size[1]}")
+        check_icon(run, desktop, window)
+        screen.wait_for_tray_icon()
+
+        run.step("the page is painted, and its screenshot kept as window.png")
+        wait_until(lambda: page.shows_gradient(screen.window_image(window)), 30,
+                   "the page's gradient")
+        wait_until(lambda: page.StatusLine(screen.window_image(window)).is_ready_text(), 15,
+                   "the ready status line")
+        desktop.move_pointer_away()
+        check_page_look(run, screen.window_image(window, "window.png"))
+
+        run.step("a click on the junk button empties the fixture folders")
+        ready = page.StatusLine(screen.window_image(window))
+        desktop.click(*ready.button_centre(page.JUNK_BUTTON_X))
+        wait_until(fixture.powershell_arguments, 30, "the recycle-bin step to start powershell")
+        run.check(fixture.junk_left() == [], f"left in the junk folders: {fixture.junk_left()}")
+        run.check(all(os.path.isdir(folder) for folder in fixture.junk_folders),
+                  "a junk folder itself was removed")
+        run.check(fixture.powershell_arguments() == RECYCLE_BIN_ARGUMENTS,
+                  f"powershell got {fixture.powershell_arguments()}")
+
+        run.step("while powershell runs, the status line shows the in-progress colour")
+        busy = wait_until(lambda: screen.window_image(window), 5, "a screenshot")
+        status = page.StatusLine(busy)
+        run.check(status.colour == "in progress", f"status line: {status.describe()}")
+
+        run.step("when powershell ends, the status line turns to the success colour")
+        fixture.release_powershell()
+        junk_answer = wait_until(
+            lambda: (lambda s: s if s.is_answer() else None)(
+                page.StatusLine(screen.window_image(window))), 30, "the junk cleaner's answer")
+
+        run.step("a click on the RAM button trims the test's holder process and answers")
+        before = ram.resident_kb()
+        run.check(before is not None and before >= 48 * 1024,
+                  f"the holder process has {before} kB of its file resident, wanted 64 MiB")
+        desktop.click(*junk_answer.button_centre(page.RAM_BUTTON_X))
+        wait_until(lambda: (ram.resident_kb() or before) < 16 * 1024, 30,
+                   "the holder's resident file pages to be released")
+
+        def ram_answer():
+            status = page.StatusLine(screen.window_image(window))
+            return status if status.is_answer() and not status.same_text_as(junk_answer) else None
+
+        last_answer = wait_until(ram_answer, 30, "the RAM cleaner's answer")
+
+        run.step("the close button hides the window; a left click on the tray shows it again "
+                 "with its last status line")
+        desktop.click(*screen.close_button(window))
+        screen.wait_viewable(window, False)
+        run.check(app.running(), "the process ended when its window was closed")
+        screen.click_tray(1)
+        screen.wait_viewable(window, True)
+        screen.close_menu(screen.wait_for_menu())
+        desktop.move_pointer_away()
+        shown = wait_until(lambda: (lambda s: s if s.colour else None)(
+            page.StatusLine(screen.window_image(window))), 10, "the status line")
+        run.check(shown.same_text_as(last_answer),
+                  f"the status line changed: {shown.describe()}, was {last_answer.describe()}")
+
+        run.step('"Exit Quorvane" ends the process with status 0')
+        screen.click_tray(3)
+        x, y, width, height = desktop.geometry(screen.wait_for_menu())
+        desktop.click(x + width // 2, y + height // 2)
+        status = app.wait(15)
+        run.check(status == 0, f"exit status {status}, wanted 0")
+
+
+if __name__ == "__main__":
+    main(NAME, 200, body)
