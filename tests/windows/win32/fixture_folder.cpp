@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <winioctl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -156,6 +159,46 @@ std::optional<RecordedArguments> read_recorded_arguments(const std::string& reco
         return std::nullopt;
     }
     return RecordedArguments{std::move(*by_parser), std::move(*by_runtime)};
+}
+
+bool make_junction(const std::string& link, const std::string& target) {
+    if (!::CreateDirectoryW(wide(link).c_str(), nullptr)) {
+        return false;
+    }
+    sysapi::win32::FileHandle folder(
+        ::CreateFileW(wide(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) {
+        return false;
+    }
+    // A mount-point reparse buffer: the NT target path, then the path as shown to people.
+    const std::wstring substitute = L"\\??\\" + wide(target);
+    const std::wstring shown = wide(target);
+    const std::size_t names_bytes = (substitute.size() + shown.size() + 2) * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(8 + 8 + names_bytes);
+    auto put16 = [&buffer](std::size_t at, std::size_t value) {
+        buffer[at] = static_cast<unsigned char>(value & 0xFF);
+        buffer[at + 1] = static_cast<unsigned char>(value >> 8);
+    };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(buffer.data(), &tag, sizeof(tag));
+    put16(4, 8 + names_bytes);
+    put16(8, 0);
+    put16(10, substitute.size() * sizeof(wchar_t));
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t));
+    put16(14, shown.size() * sizeof(wchar_t));
+    std::memcpy(&buffer[16], substitute.data(), substitute.size() * sizeof(wchar_t));
+    std::memcpy(&buffer[16 + (substitute.size() + 1) * sizeof(wchar_t)], shown.data(),
+                shown.size() * sizeof(wchar_t));
+    DWORD returned = 0;
+    const bool made =
+        ::DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                          static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+    folder.reset();
+    if (!made) {
+        ::RemoveDirectoryW(wide(link).c_str());
+    }
+    return made;
 }
 
 bool extended_disposition_available(const FixtureFolder& fixture) {

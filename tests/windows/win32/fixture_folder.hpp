@@ -67,6 +67,9 @@ struct RecordedArguments {
 };
 std::optional<RecordedArguments> read_recorded_arguments(const std::string& record_path);
 
+// Makes `link` a junction to the folder `target`; false where the system cannot.
+bool make_junction(const std::string& link, const std::string& target);
+
 // Whether this system honours the extended disposition that removes read-only files.
 bool extended_disposition_available(const FixtureFolder& fixture);
 

@@ -191,4 +191,24 @@ TEST(Win32DeleteTree, RemovesReadOnlyFilesInside) {
     EXPECT_FALSE(fixture.exists("tree"));
 }
 
+TEST(Win32DeleteTree, RemovesFolderLinksAsLinks) {
+    FixtureFolder fixture;
+    fixture.make_file("target\\kept.txt");
+    fixture.make_folder("tree");
+    if (!quorvane_test::make_junction(fixture.at("tree\\link"), fixture.at("target")) ||
+        !quorvane_test::make_junction(fixture.at("top-link"), fixture.at("target")) ||
+        !quorvane_test::make_junction(fixture.at("dangling"), fixture.at("missing"))) {
+        GTEST_SKIP() << "this system cannot make junctions";
+    }
+    EXPECT_TRUE(layer().path_is_folder(fixture.at("top-link")));
+    EXPECT_FALSE(layer().path_is_folder(fixture.at("dangling")));
+    EXPECT_FALSE(layer().path_is_file(fixture.at("dangling")));
+
+    EXPECT_TRUE(layer().delete_tree(fixture.at("tree")));
+    EXPECT_TRUE(layer().delete_tree(fixture.at("top-link")));
+    EXPECT_FALSE(fixture.exists("tree"));
+    EXPECT_FALSE(fixture.exists("top-link"));
+    EXPECT_TRUE(fixture.exists("target\\kept.txt"));
+}
+
 }  // namespace
