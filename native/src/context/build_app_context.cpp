@@ -1,0 +1,116 @@
+#include "context/build_app_context.hpp"
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "context/compiled_configuration.hpp"
+#include "context/manifest_map.hpp"
+#include "shell/bridge_scripts.hpp"
+#include "shell/fatal_stop.hpp"
+#include "shell/window_icon.hpp"
+
+namespace native {
+
+namespace {
+
+// A value the builder takes as given; its error would mean the compiled data is broken.
+template <typename Value, typename Error>
+Value expect_success(std::variant<Value, Error>&& result) {
+    if (auto* error = std::get_if<Error>(&result)) {
+        throw shell::FatalStop("a result taken as successful held an error: " + error->message +
+                               " (at byte " + std::to_string(error->position) + ")");
+    }
+    return std::get<Value>(std::move(result));
+}
+
+std::vector<shell::LabelPattern> compile_patterns(std::span<const std::string_view> texts) {
+    std::vector<shell::LabelPattern> patterns;
+    for (const std::string_view text : texts) {
+        patterns.push_back(expect_success(shell::compile_window_pattern(text)));
+    }
+    return patterns;
+}
+
+// Consecutive rows of one key make that key's list.
+shell::CommandGrants resolve_grants(std::span<const compiled::Grant> rows) {
+    shell::CommandGrants grants;
+    for (std::size_t at = 0; at < rows.size();) {
+        std::vector<shell::AllowedCommand> list;
+        const std::string_view key = rows[at].key;
+        for (; at < rows.size() && rows[at].key == key; ++at) {
+            shell::AllowedCommand entry;
+            entry.content_origin = shell::LocalContent{};
+            entry.window_patterns = compile_patterns(rows[at].window_patterns);
+            entry.webview_patterns = compile_patterns(rows[at].webview_patterns);
+            list.push_back(std::move(entry));
+        }
+        shell::insert_grants(grants, std::string(key), std::move(list));
+    }
+    return grants;
+}
+
+}  // namespace
+
+shell::AppContext build_app_context(shell::AssetTable assets) {
+    const compiled::Identity identity = compiled::identity();
+
+    std::string product_name(identity.product_name);
+    std::string version_text(identity.version);
+    std::string identifier(identity.identifier);
+
+    std::vector<shell::WindowSettings> windows = compiled::windows();
+    const compiled::AppFlags flags = compiled::app_flags();
+
+    shell::SecuritySettings security = compiled::security();
+    shell::BuildSettings build = compiled::build();
+    shell::BundleSettings bundle = compiled::bundle();
+    shell::PluginSettings plugins = compiled::plugins();
+
+    shell::AppSettings settings;
+    settings.product_name = product_name;
+    settings.version = std::move(version_text);
+    settings.identifier = std::move(identifier);
+    settings.windows = std::move(windows);
+    settings.tray = std::nullopt;
+    settings.macos_private_api = flags.macos_private_api;
+    settings.with_global_bridge = flags.with_global_bridge;
+    settings.enable_crash_reporting = flags.enable_crash_reporting;
+    settings.security = std::move(security);
+    settings.build = std::move(build);
+    settings.bundle = std::move(bundle);
+    settings.plugins = std::move(plugins);
+
+    const shell::AssetTable page_assets = assets;
+
+    shell::AppIdentity app_identity;
+    app_identity.name = std::move(product_name);
+    {
+        const std::string version_copy(identity.version);
+        app_identity.version = expect_success(shell::parse_version(version_copy));
+    }
+    app_identity.authors = identity.authors;
+    app_identity.description = identity.description;
+    app_identity.build_package_name = identity.package_name;
+
+    shell::ManifestMap manifests = make_manifest_map(compiled::manifests());
+    shell::ResolvedRules resolved;
+    resolved.allow_list = resolve_grants(compiled::allowed_commands());
+    resolved.deny_list = resolve_grants(compiled::denied_commands());
+    resolved.has_app_rules = false;
+    shell::AccessRules rules = shell::make_access_rules(std::move(manifests), std::move(resolved));
+
+    return shell::AppContext{
+        std::move(settings),
+        std::move(app_identity),
+        std::nullopt,
+        shell::IconImage::borrowed(shell::window_icon_pixels(), shell::window_icon_size,
+                                   shell::window_icon_size),
+        std::nullopt,
+        std::move(rules),
+        page_assets,
+        shell::bridge_scripts(),
+    };
+}
+
+}  // namespace native
