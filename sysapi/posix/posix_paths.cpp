@@ -24,19 +24,17 @@ ParentAndName split_parent(std::string_view path) {
         path.remove_suffix(1);
     }
     const std::size_t slash = path.rfind('/');
-    ParentAndName parts;
-    if (slash == std::string_view::npos) {
-        parts.parent = ".";
-        parts.name = std::string(path);
-    } else {
-        parts.parent = slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
-        parts.name = std::string(path.substr(slash + 1));
+    std::string_view parent = ".";
+    std::string_view name = path;
+    if (slash != std::string_view::npos) {
+        parent = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+        name = path.substr(slash + 1);
     }
     // "." and ".." name the folder itself or its parent, never an entry of their own.
-    if (parts.name == "." || parts.name == ".." || parts.name == "/") {
-        parts.name.clear();
+    if (name == "." || name == ".." || name == "/") {
+        name = std::string_view();
     }
-    return parts;
+    return ParentAndName{std::string(parent), std::string(name)};
 }
 
 }  // namespace sysapi::posix
