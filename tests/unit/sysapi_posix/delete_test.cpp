@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -78,6 +79,21 @@ TEST(DeleteFile, AFileThisProcessHoldsOpenIsHeldToo) {
               static_cast<unsigned long>(sharing_violation));
     std::fclose(open_here);
     EXPECT_TRUE(sysapi::platform_system().delete_file((root / "open-here").string()));
+}
+
+TEST(DeleteFile, ARemovalRunUsesTheSnapshotTakenAtItsStartUntilTheRunEnds) {
+    Reaper reaper;
+    FixtureFolder root;
+    write_file(root / "held", "kept");
+    ChildProcess holder = ChildProcess::sleeper(root / "held", std::nullopt);
+
+    sysapi::System& system = sysapi::platform_system();
+    system.begin_removal_run();
+    holder.stop();
+    EXPECT_EQ(error_code(system.delete_file((root / "held").string())),
+              static_cast<unsigned long>(sharing_violation));
+    (void)system.temp_folder();  // any call outside listing and removal ends the run
+    EXPECT_TRUE(system.delete_file((root / "held").string()));
 }
 
 TEST(DeleteTree, RemovesEverythingInsideAndNeverFollowsALink) {
@@ -196,6 +212,45 @@ TEST(DeleteTree, AFolderThatIsAnotherProcessCurrentFolderIsHeld) {
               static_cast<unsigned long>(sharing_violation));
     EXPECT_TRUE(fs::is_directory(root / "top"));
     EXPECT_FALSE(exists_as_itself(root / "top/inside"));
+}
+
+// Unmounts on the way out, whatever the test did.
+class ScopedMount {
+  public:
+    explicit ScopedMount(const fs::path& where) : where_(where) {
+        mounted_ = ::mount("quorvane-test", where.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~ScopedMount() {
+        if (mounted_) {
+            ::umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    ScopedMount(const ScopedMount&) = delete;
+    ScopedMount& operator=(const ScopedMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+TEST(DeleteTree, NeverEntersAFolderMountedFromAnotherFileSystem) {
+    FixtureFolder root;
+    fs::create_directories(root / "tree/mounted");
+    fs::create_directories(root / "top-mounted");
+    ScopedMount inner(root / "tree/mounted");
+    ScopedMount top(root / "top-mounted");
+    if (!inner.mounted() || !top.mounted()) {
+        GTEST_SKIP() << "this process may not mount a file system";
+    }
+    write_file(root / "tree/mounted/precious", "kept");
+    write_file(root / "top-mounted/precious", "kept");
+
+    sysapi::System& system = sysapi::platform_system();
+    EXPECT_FALSE(system.delete_tree((root / "tree").string()));
+    EXPECT_FALSE(system.delete_tree((root / "top-mounted").string()));
+    EXPECT_EQ(read_file(root / "tree/mounted/precious"), "kept");
+    EXPECT_EQ(read_file(root / "top-mounted/precious"), "kept");
 }
 
 }  // namespace
