@@ -3,14 +3,13 @@
 #include <cstring>
 #include <utility>
 
+#include "context/build_app_context.hpp"
 #include "fatal_report.hpp"
 #include "run_on_thread.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 
 namespace native {
-
-shell::AppContext build_app_context(shell::AssetTable table);
 
 std::string render_system_error(const sysapi::SysError& error) {
     return std::string(error.call) + ": " + std::strerror(static_cast<int>(error.code)) +

@@ -1,7 +1,6 @@
 // A context builder that always stops fatally, linked only into the test build
 // quorvane_failing_context in place of the real one.
-#include "shell/app_context.hpp"
-#include "shell/asset_table.hpp"
+#include "context/build_app_context.hpp"
 #include "shell/fatal_stop.hpp"
 
 namespace native {

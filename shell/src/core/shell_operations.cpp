@@ -71,7 +71,9 @@ ShellResult<ShellTray> add_tray(TraySettings&& settings, const ShellHandle& app)
 
 void run_event_loop(ShellApp&& app) {
     ShellApp owned = std::move(app);
-    owned.runtime().run(owned);
+    ShellRuntime& runtime = owned.runtime();
+    runtime.run(owned);
+    std::abort();  // run() never returns
 }
 
 std::optional<PostFailure> post_exit_request(const ShellHandle& app, QuitRequest request) {

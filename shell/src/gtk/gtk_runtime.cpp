@@ -1,0 +1,238 @@
+#include "gtk_runtime.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <thread>
+#include <utility>
+
+#include "shell/event_loop.hpp"
+#include "shell/fatal_stop.hpp"
+#include "shell/shell_app.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+// The process's initial thread, recorded while the static initialisers run: the only thread
+// on which the event loop may be made.
+const std::thread::id initial_thread = std::this_thread::get_id();
+
+bool wake_main_loop() {
+    g_main_context_wakeup(g_main_context_default());
+    return true;
+}
+
+}  // namespace
+
+struct QueueSource {
+    GSource base;
+    GtkRuntime* runtime;
+
+    static gboolean prepare(GSource* source, gint* timeout) {
+        *timeout = -1;
+        return reinterpret_cast<QueueSource*>(source)->runtime->queue().has_pending();
+    }
+    static gboolean check(GSource* source) {
+        return reinterpret_cast<QueueSource*>(source)->runtime->queue().has_pending();
+    }
+    static gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
+        reinterpret_cast<QueueSource*>(source)->runtime->drain_queue();
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+namespace {
+
+GSourceFuncs queue_source_funcs = {
+    &QueueSource::prepare, &QueueSource::check, &QueueSource::dispatch, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
+    : ShellRuntime(std::move(builder), context.window_icon, &wake_main_loop),
+      context_(std::move(context)),
+      rules_(std::move(context_.access_rules)),
+      assets_(context_.page_assets),
+      bridge_key_(make_bridge_key()) {}
+
+GtkRuntime::~GtkRuntime() {
+    trays_.clear();
+    windows_.clear();
+    if (queue_source_ != nullptr) {
+        g_source_destroy(queue_source_);
+        g_source_unref(queue_source_);
+    }
+    if (loop_ != nullptr) {
+        g_main_loop_unref(loop_);
+    }
+}
+
+ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& builder,
+                                                            AppContext&& context) {
+    if (std::this_thread::get_id() != initial_thread) {
+        throw FatalStop("the event loop must be created on the main thread");
+    }
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return ShellError{"cannot open the display (is DISPLAY set to a running X server?)"};
+    }
+    std::shared_ptr<GtkRuntime> runtime(new GtkRuntime(std::move(builder), std::move(context)));
+    runtime->builtins_ = make_builtin_commands(*runtime);
+    runtime->loop_ = g_main_loop_new(nullptr, FALSE);
+    runtime->web_context_ = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
+    webkit_web_context_register_uri_scheme(
+        runtime->web_context_.get(), page_scheme,
+        [](WebKitURISchemeRequest* request, gpointer data) {
+            auto* self = static_cast<GtkRuntime*>(data);
+            self->guarded([&] { self->on_page_request(request); });
+        },
+        runtime.get(), nullptr);
+    return runtime;
+}
+
+bool GtkRuntime::on_main_thread() const {
+    return std::this_thread::get_id() == initial_thread;
+}
+
+void GtkRuntime::guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const FatalStop&) {
+        if (!fatal_) {
+            fatal_ = std::current_exception();
+        }
+        g_main_loop_quit(loop_);
+    } catch (const std::exception& failure) {
+        if (!fatal_) {
+            fatal_ = std::make_exception_ptr(FatalStop(failure.what()));
+        }
+        g_main_loop_quit(loop_);
+    }
+}
+
+void GtkRuntime::drain_queue() {
+    if (auto event = queue().take()) {
+        guarded(*event);
+    }
+}
+
+void GtkRuntime::run(ShellApp& app) {
+    for (const WindowSettings& settings : context_.settings.windows) {
+        if (!settings.create) {
+            continue;
+        }
+        ShellStatus created = create_window(settings);
+        if (!created) {
+            throw FatalStop("Failed to setup app: " + created.error().message);
+        }
+    }
+    ShellHandle handle = app.handle();
+    assets_.prepare_assets(handle);
+    run_setup_step(app);
+
+    queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));
+    reinterpret_cast<QueueSource*>(queue_source_)->runtime = this;
+    g_source_attach(queue_source_, nullptr);
+
+    g_main_loop_run(loop_);
+
+    queue().close();
+    if (fatal_) {
+        std::rethrow_exception(fatal_);
+    }
+    release_shell_resources(app.handle());
+    exit_process(exit_code_);
+}
+
+void GtkRuntime::end_loop(std::int32_t exit_code) {
+    exit_code_ = exit_code;
+    g_main_loop_quit(loop_);
+}
+
+WindowRecord* GtkRuntime::window_by_id(std::uint32_t id) {
+    auto found = windows_.find(id);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::vector<const WindowRecord*> GtkRuntime::windows() const {
+    std::vector<const WindowRecord*> all;
+    for (const auto& [id, record] : windows_) {
+        all.push_back(record.get());
+    }
+    return all;
+}
+
+std::optional<ShellWindow> GtkRuntime::find_window(std::string_view label) {
+    for (const auto& [id, record] : windows_) {
+        if (record->label == label) {
+            return ShellWindow(ShellHandle{shared_from_this()}, id, record->label,
+                               WebViewHandle{record->label, record->label, record->view_state});
+        }
+    }
+    return std::nullopt;
+}
+
+ShellStatus GtkRuntime::apply_window_request(const WindowRequest& request) {
+    WindowRecord* record = window_by_id(request.window_id);
+    if (record == nullptr) {
+        return ShellError{"no window with id " + std::to_string(request.window_id)};
+    }
+    GtkWidget* widget = record->window.get();
+    GtkWindow* window = GTK_WINDOW(widget);
+    switch (request.operation) {
+        case WindowOperation::show:
+            if (!gtk_widget_get_visible(widget)) {
+                gtk_widget_show(widget);
+            }
+            break;
+        case WindowOperation::hide:
+            gtk_widget_hide(widget);
+            break;
+        case WindowOperation::set_focus: {
+            GdkWindow* surface = gtk_widget_get_window(widget);
+            const bool minimised = surface != nullptr && (gdk_window_get_state(surface) &
+                                                          GDK_WINDOW_STATE_ICONIFIED) != 0;
+            if (gtk_widget_get_visible(widget) && !minimised && !gtk_window_is_active(window)) {
+                // A fresh server time lets the window manager hand the focus over.
+                const guint32 now = GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface)
+                                                               : GDK_CURRENT_TIME;
+                gtk_window_present_with_time(window, now);
+            }
+            break;
+        }
+    }
+    return shell_success();
+}
+
+void GtkRuntime::release_platform_resources() {
+    for (auto& tray : trays_) {
+        tray->press_signal.disconnect();
+        tray->release_signal.disconnect();
+        tray->item_signals.clear();
+        if (tray->icon) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_status_icon_set_visible(tray->icon.get(), FALSE);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+    }
+    trays_.clear();
+    for (auto& [id, record] : windows_) {
+        gtk_widget_hide(record->window.get());
+    }
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        gdk_display_sync(display);
+    }
+}
+
+}  // namespace shell::gtk
+
+namespace shell {
+
+ShellResult<ShellApp> build_shell(ShellBuilder&& builder, AppContext&& context) {
+    auto runtime = gtk::GtkRuntime::create(std::move(builder), std::move(context));
+    if (!runtime) {
+        return runtime.error();
+    }
+    return ShellApp(std::move(runtime).value());
+}
+
+}  // namespace shell

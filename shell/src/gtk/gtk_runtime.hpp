@@ -1,0 +1,124 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gtk_object.hpp"
+#include "shell/app_context.hpp"
+#include "shell/asset_provider.hpp"
+#include "shell/bridge_dispatch.hpp"
+#include "shell/locked_access_rules.hpp"
+#include "shell/menu.hpp"
+#include "shell/shell_runtime.hpp"
+
+namespace shell::gtk {
+
+class GtkRuntime;
+
+// What a web view's handle points at; outlives the widget so late answers find it gone.
+struct WebViewState {
+    WebKitWebView* view = nullptr;  // cleared when the widget is destroyed
+    std::string label;
+};
+
+struct WindowRecord {
+    std::uint32_t id = 0;
+    std::string label;
+    GObjectRef<GtkWidget> window;
+    WebKitWebView* webview = nullptr;  // owned by the window
+    GObjectRef<WebKitUserContentManager> content;
+    std::shared_ptr<WebViewState> view_state;
+    bool focusable = true;
+    // Disconnected first: declared after the objects they point at.
+    SignalConnection delete_signal;
+    SignalConnection destroy_signal;
+    SignalConnection message_signal;
+};
+
+struct TrayRecord {
+    std::string id;
+    GObjectRef<GtkStatusIcon> icon;
+    GObjectRef<GtkWidget> menu;
+    std::shared_ptr<const MenuData> menu_data;
+    bool menu_on_left_click = true;
+    bool menu_on_right_click = true;
+    SignalConnection press_signal;
+    SignalConnection release_signal;
+    std::vector<SignalConnection> item_signals;
+};
+
+// The shell on GTK 3 and WebKitGTK: the GLib main loop, windows with web views, the page
+// server behind a URI scheme, the script bridge and the tray.
+class GtkRuntime final : public ShellRuntime {
+  public:
+    static ShellResult<std::shared_ptr<GtkRuntime>> create(ShellBuilder&& builder,
+                                                           AppContext&& context);
+    ~GtkRuntime() override;
+
+    bool on_main_thread() const override;
+    std::optional<ShellWindow> find_window(std::string_view label) override;
+    ShellStatus apply_window_request(const WindowRequest& request) override;
+    ShellStatus create_tray(const TraySettings& settings) override;
+    void end_loop(std::int32_t exit_code) override;
+    void release_platform_resources() override;
+    [[noreturn]] void run(ShellApp& app) override;
+
+    // Runs a step of a GTK callback; a fatal stop ends the loop and leaves run() afterwards.
+    void guarded(const std::function<void()>& step);
+
+    const AppContext& context() const { return context_; }
+    WindowRecord* window_by_id(std::uint32_t id);
+    std::vector<const WindowRecord*> windows() const;
+
+    // Pieces of the backend, one file each.
+    void on_page_request(WebKitURISchemeRequest* request);
+    void on_bridge_message(WindowRecord& window, WebKitJavascriptResult* message);
+    gboolean on_close_request(WindowRecord& window);
+    void on_window_destroyed(std::uint32_t id);
+
+  private:
+    GtkRuntime(ShellBuilder&& builder, AppContext&& context);
+
+    ShellStatus create_window(const WindowSettings& settings);
+    void prepare_content(WindowRecord& record);
+    void drain_queue();
+
+    AppContext context_;
+    LockedAccessRules rules_;
+    EmbeddedAssetProvider assets_;
+    std::string bridge_key_;
+    std::unique_ptr<BuiltinCommands> builtins_;
+    GMainLoop* loop_ = nullptr;
+    GSource* queue_source_ = nullptr;
+    GObjectRef<WebKitWebContext> web_context_;
+    std::map<std::uint32_t, std::unique_ptr<WindowRecord>> windows_;
+    std::vector<std::unique_ptr<TrayRecord>> trays_;
+    std::uint32_t next_window_id_ = 1;
+    std::int32_t exit_code_ = 0;
+    std::exception_ptr fatal_;
+
+    friend struct QueueSource;
+};
+
+// The canonical form of a page address of ours ("quorvane://localhost/x" is
+// "http://quorvane.localhost/x"); other addresses are left as they are.
+std::string canonical_page_url(std::string_view uri);
+
+inline constexpr const char* page_scheme = "quorvane";
+inline constexpr const char* page_start_url = "quorvane://localhost/";
+
+std::unique_ptr<BuiltinCommands> make_builtin_commands(GtkRuntime& runtime);
+std::string make_bridge_key();
+std::string bridge_init_script(const std::string& key);
+inline constexpr const char* bridge_channel = "quorvane";
+
+}  // namespace shell::gtk
