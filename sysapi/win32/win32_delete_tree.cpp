@@ -69,6 +69,17 @@ DWORD remove_top_folder(const std::wstring& path) {
     return remove_emptied_folder(folder.get());
 }
 
+// What the opened entry itself is decides, not what the listing saw a moment earlier: an entry
+// swapped for a link in between must still not be entered.
+bool is_reparse_point(HANDLE opened, DWORD listed_attributes) {
+    FILE_BASIC_INFO basic;
+    const DWORD attributes =
+        ::GetFileInformationByHandleEx(opened, FileBasicInfo, &basic, sizeof(basic))
+            ? basic.FileAttributes
+            : listed_attributes;
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 SysError failure(DWORD code, std::string_view call) {
     return SysError{code, call};
 }
@@ -129,7 +140,7 @@ Status delete_tree(std::string_view path) {
                         DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, EntryKind::folder);
                     if (child.handle) {
                         const bool is_link =
-                            (info->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+                            is_reparse_point(child.handle.get(), info->FileAttributes);
                         // The folder reference may not outlive the push.
                         stack.push_back({std::move(child.handle), is_link});
                         descended = true;
@@ -150,7 +161,7 @@ Status delete_tree(std::string_view path) {
             }
             offset += info->NextEntryOffset;
         }
-        if (descended || !exhausted) {
+        if (!exhausted) {
             continue;
         }
 
