@@ -45,8 +45,8 @@ struct Stop {
 constexpr std::array right_arc{Stop{-62, {0x289D48}}, Stop{-38, {0x3BAD3C}}, Stop{-12, {0x76C19A}},
                                Stop{18, {0xBAEF82}}, Stop{48, {0xF0EA9D}}};
 constexpr std::array orange_arc{Stop{48, {0xF3A638}}, Stop{95, {0xF6B13C}}, Stop{135, {0xF9A845}},
-                                Stop{170, {0xFB971E}}, Stop{206, {0xFB971E}}};
-constexpr std::array blue_arc{Stop{206, {0x1F84E2}}, Stop{238, {0x218BE6}}, Stop{262, {0x2396DB}},
+                                Stop{170, {0xFB971E}}, Stop{194, {0xFB971E}}};
+constexpr std::array blue_arc{Stop{194, {0x1F84E2}}, Stop{238, {0x218BE6}}, Stop{262, {0x2396DB}},
                               Stop{284, {0x2BA1C6}}, Stop{298, {0x3BB594}}};
 
 template <std::size_t N>
@@ -71,7 +71,7 @@ Colour ring_colour(double degrees) {
     if (degrees < 48) {
         return along(right_arc, degrees);
     }
-    if (degrees < 206) {
+    if (degrees < 194) {
         return along(orange_arc, degrees);
     }
     return along(blue_arc, degrees);
@@ -101,7 +101,7 @@ Paint glow_at(double x, double y) {
 // The bar: a rounded plate, light along its top and darker below, carrying the emblem's
 // lettering as a row of strokes in many colours.
 constexpr double bar_left = 2.1, bar_right = 12.95, bar_top = 5.68, bar_bottom = 8.62;
-constexpr double bar_corner = 1.0;
+constexpr double bar_corner = 0.65;
 
 bool in_rounded_box(double x, double y) {
     double qx = std::max({bar_left + bar_corner - x, x - (bar_right - bar_corner), 0.0});
