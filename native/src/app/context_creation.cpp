@@ -16,10 +16,6 @@ std::string render_system_error(const sysapi::SysError& error) {
            " (os error " + std::to_string(error.code) + ")";
 }
 
-ThreadSettings context_thread_settings() {
-    return ThreadSettings{std::string(context_thread_name), context_stack_size};
-}
-
 shell::AppContext create_app_context(shell::AssetTable table) {
     auto outcome = run_on_named_thread<shell::AppContext>(
         context_thread_settings(), [table]() { return build_app_context(table); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "named_thread.hpp"
@@ -14,7 +15,9 @@ inline constexpr std::string_view context_thread_name = "generated app context c
 inline constexpr std::string_view context_failure_line =
     "the generated application context failed fatally during its creation\n";
 
-ThreadSettings context_thread_settings();
+inline ThreadSettings context_thread_settings() {
+    return ThreadSettings{std::string(context_thread_name), context_stack_size};
+}
 
 // Builds the context on the context thread and waits for it. A thread that cannot be started
 // is a fatal stop; a context that stops fatally ends the process with status 101.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/shell_app.hpp"
+#include "shell/shell_runtime.hpp"
+
+// A runtime without a display: records what the shell's operations ask of the backend and
+// runs posted events only when a test drains the queue.
+class FakeRuntime final : public shell::ShellRuntime {
+  public:
+    struct Options {
+        bool main_thread = true;
+        bool loop_reachable = true;
+        bool has_window = true;
+        std::optional<shell::IconImage> icon;
+        std::optional<std::string> tray_failure;
+        shell::ShellBuilder builder;
+    };
+
+    static std::shared_ptr<FakeRuntime> make(Options options) {
+        return std::shared_ptr<FakeRuntime>(new FakeRuntime(std::move(options)));
+    }
+
+    bool on_main_thread() const override { return options_.main_thread; }
+
+    std::optional<shell::ShellWindow> find_window(std::string_view label) override {
+        if (!options_.has_window || label != "main") {
+            return std::nullopt;
+        }
+        return shell::ShellWindow(shell::ShellHandle{shared_from_this()}, 7, "main",
+                                  shell::WebViewHandle{"main", "main", nullptr});
+    }
+
+    shell::ShellStatus apply_window_request(const shell::WindowRequest& request) override {
+        requests.push_back(request);
+        return shell::shell_success();
+    }
+
+    shell::ShellStatus create_tray(const shell::TraySettings& settings) override {
+        if (options_.tray_failure) {
+            return shell::ShellError{*options_.tray_failure};
+        }
+        trays.push_back(settings);
+        return shell::shell_success();
+    }
+
+    void end_loop(std::int32_t exit_code) override { ended_with = exit_code; }
+
+    void release_platform_resources() override {
+        released = true;
+        std::fputs("platform resources released\n", stderr);
+    }
+
+    [[noreturn]] void run(shell::ShellApp&) override { std::abort(); }
+
+    // Runs every event posted so far, in order.
+    void drain() {
+        while (auto event = queue().take()) {
+            (*event)();
+        }
+    }
+
+    std::vector<shell::WindowRequest> requests;
+    std::vector<shell::TraySettings> trays;
+    std::optional<std::int32_t> ended_with;
+    bool released = false;
+
+  private:
+    explicit FakeRuntime(Options options)
+        : ShellRuntime(std::move(options.builder), options.icon,
+                       [reachable = options.loop_reachable] { return reachable; }),
+          options_(std::move(options)) {}
+
+    Options options_;
+};
