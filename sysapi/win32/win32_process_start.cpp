@@ -58,6 +58,17 @@ std::optional<std::wstring> in_folder(std::wstring folder, std::wstring_view fil
     return std::nullopt;
 }
 
+// A relative PATH entry (".", "bin") would be the current folder in disguise, which the lookup
+// never searches.
+bool is_absolute_folder(std::wstring_view folder) {
+    const auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
+    if (folder.size() >= 2 && separator(folder[0]) && separator(folder[1])) {
+        return true;  // a UNC path
+    }
+    return folder.size() >= 3 && folder[1] == L':' && separator(folder[2]) &&
+           ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
+}
+
 }  // namespace
 
 std::wstring quote_argument(std::wstring_view argument) {
@@ -114,8 +125,11 @@ std::optional<std::wstring> find_program(std::wstring_view name) {
         if (end == std::wstring::npos) {
             end = path.size();
         }
-        if (auto found = in_folder(path.substr(start, end - start), file)) {
-            return found;
+        const std::wstring folder = path.substr(start, end - start);
+        if (is_absolute_folder(folder)) {
+            if (auto found = in_folder(folder, file)) {
+                return found;
+            }
         }
         start = end + 1;
     }
