@@ -42,6 +42,13 @@ struct WindowRecord {
     SignalConnection delete_signal;
     SignalConnection destroy_signal;
     SignalConnection message_signal;
+    SignalConnection configure_signal;
+    SignalConnection focus_in_signal;
+    SignalConnection focus_out_signal;
+    int last_x = 0;
+    int last_y = 0;
+    int last_width = 0;
+    int last_height = 0;
 };
 
 struct TrayRecord {
@@ -83,6 +90,7 @@ class GtkRuntime final : public ShellRuntime {
     void on_page_request(WebKitURISchemeRequest* request);
     void on_bridge_message(WindowRecord& window, WebKitJavascriptResult* message);
     gboolean on_close_request(WindowRecord& window);
+    void on_window_notice(WindowRecord& window, WindowNotice notice);
     void on_window_destroyed(std::uint32_t id);
 
   private:

@@ -113,6 +113,48 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
                              self->on_window_destroyed(GPOINTER_TO_UINT(data));
                          }),
                          GUINT_TO_POINTER(record->id)));
+    record->configure_signal = SignalConnection(
+        window,
+        g_signal_connect(
+            window, "configure-event",
+            G_CALLBACK(+[](GtkWidget* widget, GdkEventConfigure* event, gpointer data) -> gboolean {
+                auto* target = static_cast<WindowRecord*>(data);
+                auto* self = static_cast<GtkRuntime*>(
+                    g_object_get_data(G_OBJECT(widget), "quorvane-runtime"));
+                if (event->x != target->last_x || event->y != target->last_y) {
+                    target->last_x = event->x;
+                    target->last_y = event->y;
+                    WindowNotice moved;
+                    moved.kind = WindowNoticeKind::moved;
+                    moved.x = event->x;
+                    moved.y = event->y;
+                    self->on_window_notice(*target, std::move(moved));
+                }
+                if (event->width != target->last_width || event->height != target->last_height) {
+                    target->last_width = event->width;
+                    target->last_height = event->height;
+                    WindowNotice resized;
+                    resized.kind = WindowNoticeKind::resized;
+                    resized.width = static_cast<std::uint32_t>(event->width);
+                    resized.height = static_cast<std::uint32_t>(event->height);
+                    self->on_window_notice(*target, std::move(resized));
+                }
+                return FALSE;
+            }),
+            raw));
+    auto on_focus = +[](GtkWidget* widget, GdkEventFocus* event, gpointer data) -> gboolean {
+        auto* self =
+            static_cast<GtkRuntime*>(g_object_get_data(G_OBJECT(widget), "quorvane-runtime"));
+        WindowNotice focus;
+        focus.kind = WindowNoticeKind::focus_changed;
+        focus.focused = event->in != 0;
+        self->on_window_notice(*static_cast<WindowRecord*>(data), std::move(focus));
+        return FALSE;
+    };
+    record->focus_in_signal = SignalConnection(
+        window, g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), raw));
+    record->focus_out_signal = SignalConnection(
+        window, g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), raw));
     g_object_set_data(G_OBJECT(window), "quorvane-runtime", this);
 
     webkit_web_view_load_uri(record->webview, start_address(settings.url).c_str());
@@ -147,6 +189,14 @@ gboolean GtkRuntime::on_close_request(WindowRecord& record) {
     return keep;
 }
 
+void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {
+    guarded([&] {
+        const ShellWindow window(ShellHandle{shared_from_this()}, record.id, record.label,
+                                 WebViewHandle{record.label, record.label, record.view_state});
+        deliver_window_notice(window, std::move(notice));
+    });
+}
+
 void GtkRuntime::on_window_destroyed(std::uint32_t id) {
     auto found = windows_.find(id);
     if (found == windows_.end()) {
@@ -158,6 +208,9 @@ void GtkRuntime::on_window_destroyed(std::uint32_t id) {
     record->delete_signal.disconnect();
     record->destroy_signal.disconnect();
     record->message_signal.disconnect();
+    record->configure_signal.disconnect();
+    record->focus_in_signal.disconnect();
+    record->focus_out_signal.disconnect();
     // The widget is being destroyed by GTK: drop our reference once that is over.
     g_idle_add(
         [](gpointer data) -> gboolean {
