@@ -7,8 +7,9 @@
 //   window.__QUORVANE_INTERNALS__.invoke(cmd, args, options) -> Promise
 //       sends one bridge request; resolves with the command's answer, rejects with the
 //       shell's refusal or error value.
-//   window.__QUORVANE_INTERNALS__.transformCallback(fn, once) -> number
-//       registers a function the shell may call back by that id (used for event listeners).
+//
+// Functions handed to the native side (event handlers) are registered here by number; the
+// shell calls one back with window.__QUORVANE__.core.runCallback(id, payload).
 //
 // The build joins this file into one line, so every statement ends with ";" and comments
 // stand on lines of their own.
@@ -34,8 +35,24 @@
         }
     }
 
+    const callbacks = new Map();
+    let nextCallback = 1;
+
     function transformCallback(callback, once = false) {
-        return internals().transformCallback(callback, once);
+        const id = nextCallback++;
+        callbacks.set(id, { callback, once });
+        return id;
+    }
+
+    function runCallback(id, payload) {
+        const entry = callbacks.get(id);
+        if (!entry) {
+            return;
+        }
+        if (entry.once) {
+            callbacks.delete(id);
+        }
+        entry.callback(payload);
     }
 
     // A command group's commands as functions: group.someCommand(args, options) sends
@@ -57,7 +74,10 @@
     const event = {
         listen(name, handler, options = {}) {
             const id = transformCallback(handler);
-            return invoke("plugin:event|listen", { event: name, target: options.target, handler: id }).then((eventId) => () => invoke("plugin:event|unlisten", { event: name, eventId }));
+            return invoke("plugin:event|listen", { event: name, target: options.target, handler: id }).then((eventId) => () => {
+                callbacks.delete(id);
+                return invoke("plugin:event|unlisten", { event: name, eventId });
+            });
         },
         async once(name, handler, options = {}) {
             let unlisten = null;
@@ -121,7 +141,7 @@
     }
 
     const global = {
-        core: Object.freeze({ invoke, transformCallback }),
+        core: Object.freeze({ invoke, transformCallback, runCallback }),
         event: Object.freeze(event),
         dpi: Object.freeze({ LogicalSize, PhysicalSize, LogicalPosition, PhysicalPosition }),
         app: commandGroup("app"),

@@ -18,9 +18,6 @@ const FAKE_INTERNALS = `(() => {
             calls.push({ cmd, args, options, answer });
             return answer;
         },
-        transformCallback() {
-            return 1;
-        },
     };
 })();`;
 
@@ -113,6 +110,23 @@ describe('bridge scripts', { timeout: TEST_TIMEOUT * 4 }, () => {
         assert.equal(result.wrapped, 'plugin:window|is_maximized');
         assert.equal(result.answer, 'answer of plugin:window|is_maximized');
         assert.match(result.refusal, /bridge is not available/);
+        await context.close();
+    });
+
+    test('an event listener is numbered and called back by that number', { timeout: TEST_TIMEOUT }, async () => {
+        const { context, page } = await openPage(browser, { initScripts: [FAKE_INTERNALS, bundle, logging] });
+        const result = await page.evaluate(async () => {
+            const seen = [];
+            const { core, log } = window.__QUORVANE__;
+            await log.attachLogger((record) => seen.push(record));
+            const listen = window.__internal_calls.at(-1);
+            core.runCallback(listen.args.handler, { payload: { level: 4, message: 'careful' } });
+            core.runCallback(listen.args.handler + 100, { payload: 'nobody' });
+            return { cmd: listen.cmd, event: listen.args.event, seen };
+        });
+        assert.deepEqual(result, {
+            cmd: 'plugin:event|listen', event: 'log://log', seen: [{ level: 4, message: 'careful' }],
+        });
         await context.close();
     });
 

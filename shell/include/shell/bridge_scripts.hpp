@@ -15,7 +15,9 @@ namespace shell {
 // at run time, with the launch's bridge key, before these scripts run. Its contract:
 //   invoke(cmd: string, args: object, options: object | undefined) -> Promise
 // resolving with the command's answer (the parsed JSON of the reply) or rejecting with the
-// shell's refusal or error value.
+// shell's refusal or error value. Handlers the page gives the native side (event listeners)
+// are numbered by the bundle; the shell calls one with
+// `window.__QUORVANE__.core.runCallback(id, payload)`.
 std::array<std::string_view, 2> bridge_scripts();
 
 }  // namespace shell
