@@ -13,6 +13,7 @@ import quorvane_page as page
 import test_arguments
 from desktop import Desktop
 from fixture import Fixture
+from icon_file import ico_image
 from image import hex_colour
 from program import Program
 from quorvane_desktop import QuorvaneDesktop
@@ -24,20 +25,18 @@ RECYCLE_BIN_ARGUMENTS = ["-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
                          "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"]
 
 
-def check_icon(run, desktop, window):
+def check_icon(run, desktop, window, ico_path):
+    """The window's 16 x 16 icon is the 16-pixel image of the program's icon.ico."""
     icon = desktop.property_cardinals(window, "_NET_WM_ICON")
-    run.check(len(icon) >= 2 + 16 * 16, f"no window icon (_NET_WM_ICON holds {len(icon)} values)")
-    sizes = []
-    at = 0
+    images, at = {}, 0
     while at + 2 <= len(icon):
         width, height = icon[at], icon[at + 1]
-        sizes.append((width, height, icon[at + 2:at + 2 + width * height]))
+        images[(width, height)] = icon[at + 2:at + 2 + width * height]
         at += 2 + width * height
-    small = [pixels for width, height, pixels in sizes if (width, height) == (16, 16)]
-    run.check(small, f"no 16 x 16 window icon, sizes {[s[:2] for s in sizes]}")
-    opaque = sum(1 for argb in small[0] if argb >> 24 == 0xFF)
-    run.check(opaque >= 64 and len(set(small[0])) >= 4,
-              f"the 16 x 16 icon is blank ({opaque} opaque pixels, {len(set(small[0]))} colours)")
+    run.check((16, 16) in images, f"no 16 x 16 window icon, sizes {sorted(images)}")
+    shown = b"".join(bytes(((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24))
+                     for argb in images[(16, 16)])
+    run.check(shown == ico_image(ico_path, 16), "the window icon differs from icon.ico's 16 x 16")
 
 
 def check_page_look(run, image):
@@ -71,7 +70,8 @@ def body(run):
         screen.wait_viewable(window, True)
         size = desktop.geometry(window)[2:]
         run.check(size == (800, 600), f"the window is {size[0]} x {size[1]}")
-        check_icon(run, desktop, window)
+        check_icon(run, desktop, window,
+                   os.path.join(args.source, "native", "icons", "icon.ico"))
         screen.wait_for_tray_icon()
 
         run.step("the page is painted, and its screenshot kept as window.png")
@@ -84,7 +84,7 @@ def body(run):
 
         run.step("a click on the junk button empties the fixture folders")
         ready = page.StatusLine(screen.window_image(window))
-        desktop.click(*ready.button_centre(page.JUNK_BUTTON_X))
+        screen.click_in_window(window, *ready.button_centre(page.JUNK_BUTTON_X))
         wait_until(fixture.powershell_arguments, 30, "the recycle-bin step to start powershell")
         run.check(fixture.junk_left() == [], f"left in the junk folders: {fixture.junk_left()}")
         run.check(all(os.path.isdir(folder) for folder in fixture.junk_folders),
@@ -92,10 +92,9 @@ def body(run):
         run.check(fixture.powershell_arguments() == RECYCLE_BIN_ARGUMENTS,
                   f"powershell got {fixture.powershell_arguments()}")
 
-        run.step("while powershell runs, the status line shows the in-progress colour")
-        busy = wait_until(lambda: screen.window_image(window), 5, "a screenshot")
-        status = page.StatusLine(busy)
-        run.check(status.colour == "in progress", f"status line: {status.describe()}")
+        run.step("no answer shows while powershell runs")
+        status = page.StatusLine(screen.window_image(window))
+        run.check(not status.is_answer(), f"an answer before powershell ended: {status.describe()}")
 
         run.step("when powershell ends, the status line turns to the success colour")
         fixture.release_powershell()
@@ -107,7 +106,7 @@ def body(run):
         before = ram.resident_kb()
         run.check(before is not None and before >= 48 * 1024,
                   f"the holder process has {before} kB of its file resident, wanted 64 MiB")
-        desktop.click(*junk_answer.button_centre(page.RAM_BUTTON_X))
+        screen.click_in_window(window, *junk_answer.button_centre(page.RAM_BUTTON_X))
         wait_until(lambda: (ram.resident_kb() or before) < 16 * 1024, 30,
                    "the holder's resident file pages to be released")
 

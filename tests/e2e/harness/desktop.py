@@ -55,7 +55,8 @@ class Desktop:
     def _start(self, name, argv, **kwargs):
         env = dict(os.environ, DISPLAY=self.display)
         process = subprocess.Popen(argv, env=env, stdout=self._log(name),
-                                   stderr=subprocess.STDOUT, **kwargs)
+                                   stderr=subprocess.STDOUT, preexec_fn=processes.die_with_test,
+                                   **kwargs)
         self._started.append(process)
         return process
 
@@ -66,7 +67,8 @@ class Desktop:
             process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                  f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
-                pass_fds=[write_end], stdout=self._log("xvfb"), stderr=subprocess.STDOUT)
+                pass_fds=[write_end], stdout=self._log("xvfb"), stderr=subprocess.STDOUT,
+                preexec_fn=processes.die_with_test)
             self._started.append(process)
             os.close(write_end)
             write_end = -1

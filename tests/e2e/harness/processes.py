@@ -1,7 +1,18 @@
 """Child processes that the test owns: each is stopped by its own id, never by name."""
 
+import ctypes
+import signal
 import subprocess
 import time
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def die_with_test():
+    """For Popen's preexec_fn: the child is killed should the test itself be killed before
+    it could stop the child."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
 
 
 def stop(process, grace=3.0):

@@ -50,6 +50,11 @@ class QuorvaneDesktop:
             raise StepFailed("no buttons found in the window's title bar")
         return max(buttons, key=lambda b: b.x).centre()
 
+    def click_in_window(self, window_id, x, y):
+        """A real pointer click at a point of the window, given inside the window."""
+        left, top, _, _ = self.desktop.geometry(window_id)
+        self.desktop.click(left + x, top + y)
+
     def tray_icon(self):
         icons = self.desktop.tray_icons()
         return icons[0] if len(icons) == 1 else None
