@@ -2,27 +2,16 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "context/compiled_configuration.hpp"
+#include "context/expect_success.hpp"
 #include "context/manifest_map.hpp"
 #include "shell/bridge_scripts.hpp"
-#include "shell/fatal_stop.hpp"
 #include "shell/window_icon.hpp"
 
 namespace native {
 
 namespace {
-
-// A value the builder takes as given; its error would mean the compiled data is broken.
-template <typename Value, typename Error>
-Value expect_success(std::variant<Value, Error>&& result) {
-    if (auto* error = std::get_if<Error>(&result)) {
-        throw shell::FatalStop("a result taken as successful held an error: " + error->message +
-                               " (at byte " + std::to_string(error->position) + ")");
-    }
-    return std::get<Value>(std::move(result));
-}
 
 std::vector<shell::LabelPattern> compile_patterns(std::span<const std::string_view> texts) {
     std::vector<shell::LabelPattern> patterns;
@@ -67,19 +56,22 @@ shell::AppContext build_app_context(shell::AssetTable assets) {
     shell::BundleSettings bundle = compiled::bundle();
     shell::PluginSettings plugins = compiled::plugins();
 
-    shell::AppSettings settings;
-    settings.product_name = product_name;
-    settings.version = std::move(version_text);
-    settings.identifier = std::move(identifier);
-    settings.windows = std::move(windows);
-    settings.tray = std::nullopt;
-    settings.macos_private_api = flags.macos_private_api;
-    settings.with_global_bridge = flags.with_global_bridge;
-    settings.enable_crash_reporting = flags.enable_crash_reporting;
-    settings.security = std::move(security);
-    settings.build = std::move(build);
-    settings.bundle = std::move(bundle);
-    settings.plugins = std::move(plugins);
+    shell::AppSettings settings{
+        .product_name = product_name,
+        .version = std::move(version_text),
+        .identifier = std::move(identifier),
+        .windows = std::move(windows),
+        .tray = std::nullopt,
+        .macos_private_api = flags.macos_private_api,
+        .with_global_bridge = flags.with_global_bridge,
+        .enable_crash_reporting = flags.enable_crash_reporting,
+        .security = std::move(security),
+        .build = std::move(build),
+        .bundle = std::move(bundle),
+        .plugins = std::move(plugins),
+        .main_binary_name = std::nullopt,
+        .schema = std::nullopt,
+    };
 
     const shell::AssetTable page_assets = assets;
 

@@ -5,7 +5,9 @@
 #include <type_traits>
 
 #include "context/build_app_context.hpp"
+#include "context/expect_success.hpp"
 #include "shell/bridge_scripts.hpp"
+#include "shell/fatal_stop.hpp"
 #include "shell/window_icon.hpp"
 
 namespace {
@@ -227,6 +229,18 @@ TEST_F(AppContextTest, IconsAssetsAndBridgeScripts) {
     ASSERT_EQ(context().bridge_scripts.size(), 2u);
     EXPECT_EQ(context().bridge_scripts[0].data(), scripts[0].data());
     EXPECT_EQ(context().bridge_scripts[1].data(), scripts[1].data());
+}
+
+TEST(ContextBuilder, AFailedParseOrPatternIsTheFatalStop) {
+    try {
+        native::expect_success(shell::parse_version("0.1"));
+        FAIL() << "no fatal stop";
+    } catch (const shell::FatalStop& stop) {
+        EXPECT_TRUE(stop.message().starts_with("a result taken as successful held an error: "));
+        EXPECT_NE(stop.message().find("expected '.' after the minor number"), std::string::npos);
+    }
+    EXPECT_THROW(native::expect_success(shell::compile_window_pattern("main[")), shell::FatalStop);
+    EXPECT_EQ(native::expect_success(shell::compile_window_pattern("main")).text(), "main");
 }
 
 }  // namespace
