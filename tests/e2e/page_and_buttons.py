@@ -1,8 +1,9 @@
 """The window "Quorvane" appears at 800 x 600 with its icon and the page (kept as the
 artifact window.png); a real click on the junk button empties the fixture folders, has the
 stand-in powershell empty the recycle bin and turns the status line to the success colour;
-a click on the RAM button trims the test's own holder process and answers too; a hidden and
-re-shown window keeps that last answer; "Exit Quorvane" ends the process with status 0."""
+a click on the RAM button trims the holder process in the program's PID namespace, leaves one
+outside it alone, and answers too; a hidden and re-shown window keeps that last answer;
+"Exit Quorvane" ends the process with status 0."""
 
 import os
 import sys
@@ -17,7 +18,7 @@ from icon_file import ico_image
 from image import hex_colour
 from program import Program
 from quorvane_desktop import QuorvaneDesktop
-from ram_fixture import RamFixture
+from ram_fixture import OutsideHolder, RamHolder
 from steps import main, wait_until
 
 NAME = "page_and_buttons"
@@ -55,13 +56,24 @@ def check_page_look(run, image):
     run.check(len(rocket) >= 8, "the rocket emoji is not drawn in colour")
 
 
+def status_when(screen, window, wanted, what, timeout=30):
+    """The status line once it reads as wanted(status) says."""
+
+    def read():
+        status = page.StatusLine(screen.window_image(window))
+        return status if wanted(status) else None
+
+    return wait_until(read, timeout, what)
+
+
 def body(run):
     args = test_arguments.parse(NAME)
     fixture = Fixture(os.path.join(args.work, "fixture"))
     fixture.fill_junk()
     fixture.hold_powershell()
-    ram = RamFixture(os.path.join(args.work, "ram"))
-    with Desktop(args.work) as desktop, \
+    ram = RamHolder(os.path.join(args.work, "ram"), "inside")
+    with OutsideHolder(RamHolder(os.path.join(args.work, "ram"), "outside")) as other, \
+            Desktop(args.work) as desktop, \
             Program(args.program, desktop, fixture, args.work, companions=[ram.command]) as app:
         screen = QuorvaneDesktop(desktop, args.artifacts)
 
@@ -77,8 +89,7 @@ def body(run):
         run.step("the page is painted, and its screenshot kept as window.png")
         wait_until(lambda: page.shows_gradient(screen.window_image(window)), 30,
                    "the page's gradient")
-        wait_until(lambda: page.StatusLine(screen.window_image(window)).is_ready_text(), 15,
-                   "the ready status line")
+        status_when(screen, window, page.StatusLine.is_ready_text, "the ready status line")
         desktop.move_pointer_away()
         check_page_look(run, screen.window_image(window, "window.png"))
 
@@ -98,23 +109,23 @@ def body(run):
 
         run.step("when powershell ends, the status line turns to the success colour")
         fixture.release_powershell()
-        junk_answer = wait_until(
-            lambda: (lambda s: s if s.is_answer() else None)(
-                page.StatusLine(screen.window_image(window))), 30, "the junk cleaner's answer")
+        junk_answer = status_when(screen, window, page.StatusLine.is_answer,
+                                  "the junk cleaner's answer")
 
-        run.step("a click on the RAM button trims the test's holder process and answers")
-        before = ram.resident_kb()
-        run.check(before is not None and before >= 48 * 1024,
-                  f"the holder process has {before} kB of its file resident, wanted 64 MiB")
+        run.step("a click on the RAM button trims the holder in the program's namespace, "
+                 "not the one outside, and answers")
+        for holder in (ram, other):
+            wait_until(lambda: (holder.resident_kb() or 0) >= 48 * 1024, 20,
+                       f"{holder.report} to show 64 MiB resident")
         screen.click_in_window(window, *junk_answer.button_centre(page.RAM_BUTTON_X))
-        wait_until(lambda: (ram.resident_kb() or before) < 16 * 1024, 30,
-                   "the holder's resident file pages to be released")
-
-        def ram_answer():
-            status = page.StatusLine(screen.window_image(window))
-            return status if status.is_answer() and not status.same_text_as(junk_answer) else None
-
-        last_answer = wait_until(ram_answer, 30, "the RAM cleaner's answer")
+        wait_until(lambda: ram.resident_kb() < 16 * 1024, 30,
+                   "the inside holder's resident file pages to be released")
+        last_answer = status_when(
+            screen, window, lambda s: s.is_answer() and not s.same_text_as(junk_answer),
+            "the RAM cleaner's answer")
+        outside = other.resident_kb()
+        run.check(outside >= 48 * 1024,
+                  f"a process outside the program's namespace was trimmed to {outside} kB")
 
         run.step("the close button hides the window; a left click on the tray shows it again "
                  "with its last status line")
@@ -125,8 +136,7 @@ def body(run):
         screen.wait_viewable(window, True)
         screen.close_menu(screen.wait_for_menu())
         desktop.move_pointer_away()
-        shown = wait_until(lambda: (lambda s: s if s.colour else None)(
-            page.StatusLine(screen.window_image(window))), 10, "the status line")
+        shown = status_when(screen, window, lambda s: s.colour, "the status line", 10)
         run.check(shown.same_text_as(last_answer),
                   f"the status line changed: {shown.describe()}, was {last_answer.describe()}")
 
