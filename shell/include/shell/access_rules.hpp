@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ namespace shell {
 
 // Full command name ("plugin:<group>|<command>", or an application command's bare name) to
 // its grants, ordered byte by byte.
-using CommandGrants = std::map<std::string, std::vector<AllowedCommand>>;
+using CommandGrants = std::map<std::string, std::vector<AllowedCommand>, std::less<>>;
 
 // A resolved scope: the values it allows and denies.
 struct ResolvedScope {

@@ -28,9 +28,9 @@ struct BridgeRequest {
     std::string command_name;  // the full name, as the page sent it
     RequestArguments arguments = nlohmann::json::object();
     RequestHeaders headers;
-    std::string bridge_key;  // the key the page's bridge scripts sent
-    RequestOrigin origin;
-    WebViewHandle source_webview;  // its labels are what the grants are matched against
+    std::string bridge_key;                 // the key the page's bridge scripts sent
+    RequestOrigin origin = RemoteOrigin{};  // until the backend has found the page local
+    WebViewHandle source_webview;           // its labels are what the grants are matched against
     ReplyChannel reply_channel;
 };
 

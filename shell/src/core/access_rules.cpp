@@ -58,11 +58,10 @@ std::optional<std::vector<AllowedCommand>> find_allowed_entries(const AccessRule
                                                                 std::string_view window_label,
                                                                 std::string_view webview_label,
                                                                 const RequestOrigin& origin) {
-    const std::string name(command_name);
-    if (rules.deny_list.contains(name)) {
+    if (rules.deny_list.contains(command_name)) {
         return std::nullopt;
     }
-    const auto found = rules.allow_list.find(name);
+    const auto found = rules.allow_list.find(command_name);
     if (found == rules.allow_list.end()) {
         return std::nullopt;
     }

@@ -180,9 +180,9 @@ TEST(BridgeDispatch, DecidesEachRequestAsTheRulesSay) {
         request.bridge_key = c.key;
         request.source_webview.window_label = c.window_label;
         request.source_webview.webview_label = c.window_label;
-        if (c.from == From::remote) {
-            request.origin = shell::RemoteOrigin{"https://example.com/"};
-        }
+        request.origin = c.from == From::local
+                             ? shell::RequestOrigin(shell::LocalOrigin{})
+                             : shell::RequestOrigin(shell::RemoteOrigin{"https://example.com/"});
         request.reply_channel.command_name = c.command;
         request.reply_channel.responder = std::make_shared<shell::Responder>(
             [delivery](shell::ReplyKind kind, const std::string& json) {
