@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,9 @@ sysapi::Result<std::optional<T>> run_on_named_thread(const ThreadSettings& setti
                 slot->emplace(work());
             } catch (const shell::FatalStop& stop) {
                 report_fatal_stop(name, stop);
+            } catch (const std::exception& failure) {
+                // Any other escape ends the thread the same way rather than the process.
+                report_fatal_stop(name, shell::FatalStop(failure.what()));
             }
         });
     if (!started) {

@@ -1,6 +1,8 @@
 #include <pthread.h>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,15 +41,20 @@ TEST(ContextThread, RunsOnceOnANamedThreadWithAnExplicit8MiBStack) {
 }
 
 TEST(ContextThread, AFatalStopEndsOnlyThatThreadWithAReportNamingIt) {
-    testing::internal::CaptureStderr();
-    auto outcome = native::run_on_named_thread<int>(native::context_thread_settings(), []() -> int {
-        throw shell::FatalStop("version text does not parse");
-    });
-    const std::string report = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(outcome);
-    EXPECT_FALSE(outcome.value());
-    EXPECT_NE(report.find("thread 'generated app context creation'"), std::string::npos) << report;
-    EXPECT_NE(report.find("version text does not parse"), std::string::npos) << report;
+    const std::function<int()> failures[] = {
+        []() -> int { throw shell::FatalStop("version text does not parse"); },
+        []() -> int { throw std::runtime_error("version text does not parse"); },
+    };
+    for (const auto& failure : failures) {
+        testing::internal::CaptureStderr();
+        auto outcome = native::run_on_named_thread<int>(native::context_thread_settings(), failure);
+        const std::string report = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(outcome.value());
+        EXPECT_NE(report.find("thread 'generated app context creation'"), std::string::npos)
+            << report;
+        EXPECT_NE(report.find("version text does not parse"), std::string::npos) << report;
+    }
 }
 
 TEST(ContextThread, AThreadTheSystemRefusesIsAnErrorAndTheWorkNeverRuns) {
