@@ -97,7 +97,15 @@ class Desktop:
         return result.stdout.decode(errors="replace")
 
     def tree(self):
-        return parse_tree(self.x("xwininfo", "-root", "-tree"))
+        # A window that goes away while xwininfo walks the tree makes it fail: walk again.
+        for _ in range(10):
+            result = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                                    env=dict(os.environ, DISPLAY=self.display), timeout=20)
+            if result.returncode == 0:
+                return parse_tree(result.stdout.decode(errors="replace"))
+            time.sleep(0.05)
+        raise StepFailed("xwininfo -root -tree kept failing: "
+                         + result.stderr.decode(errors="replace"))
 
     def _window_manager_ready(self):
         out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)

@@ -82,7 +82,7 @@ class QuorvaneDesktop:
         """The window's pixels, read from a screenshot of the screen; kept as an artifact
         when a name is given."""
         self._shots += 1
-        path = os.path.join(self.artifacts_dir, f"shot-{self._shots}.ppm")
+        path = os.path.join(self.desktop.log_dir, f"shot-{self._shots}.ppm")
         self.desktop.screenshot("ppm:" + path)
         screen = Image.read_ppm(path)
         os.remove(path)
