@@ -73,6 +73,10 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     ShellRuntime(ShellBuilder&& builder, std::optional<IconImage> window_icon,
                  EventQueue::Waker waker);
 
+    // The shell's own handling of a notice, before the listeners: gives true when the shell
+    // itself keeps the window of a close request (its page asked to be told of it).
+    virtual bool handle_own_notice(const ShellWindow&, const WindowNotice&) { return false; }
+
   private:
     EventQueue queue_;
     std::optional<IconImage> window_icon_;

@@ -28,8 +28,9 @@ void ShellRuntime::run_setup_step(ShellApp& app) {
 }
 
 bool ShellRuntime::deliver_window_notice(const ShellWindow& window, WindowNotice notice) {
-    // The shell's own handling would tell the page of a close request; the page never asks to
-    // be told, so it never cancels on its own.
+    if (handle_own_notice(window, notice) && notice.close_canceller) {
+        cancel_close(*notice.close_canceller);
+    }
     for (WindowListener listener : window_listeners_) {
         listener(window, notice);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "gtk_builtins.hpp"
 #include "gtk_runtime.hpp"
 #include "shell/reply.hpp"
 
@@ -40,9 +41,45 @@ std::string text_argument(const CommandRequest& request, const char* name) {
     return {};
 }
 
+std::optional<std::uint32_t> id_argument(const CommandRequest& request, const char* name) {
+    if (const auto* args = std::get_if<json>(&request.arguments)) {
+        auto found = args->find(name);
+        if (found != args->end() && found->is_number_unsigned() &&
+            found->get<std::uint64_t>() <= UINT32_MAX) {
+            return static_cast<std::uint32_t>(found->get<std::uint64_t>());
+        }
+    }
+    return std::nullopt;
+}
+
+json json_argument(const CommandRequest& request, const char* name) {
+    if (const auto* args = std::get_if<json>(&request.arguments)) {
+        auto found = args->find(name);
+        if (found != args->end()) {
+            return *found;
+        }
+    }
+    return nullptr;
+}
+
+// An event target: a label, or {"kind": ..., "label": ...}; absent means every listener.
+std::optional<std::string> target_label(const json& target) {
+    if (target.is_string()) {
+        return target.get<std::string>();
+    }
+    if (target.is_object()) {
+        auto label = target.find("label");
+        if (label != target.end() && label->is_string()) {
+            return label->get<std::string>();
+        }
+    }
+    return std::nullopt;
+}
+
 class GtkBuiltinCommands final : public BuiltinCommands {
   public:
-    explicit GtkBuiltinCommands(GtkRuntime& runtime) : runtime_(runtime) {}
+    GtkBuiltinCommands(GtkRuntime& runtime, PageEvents& events)
+        : runtime_(runtime), events_(events) {}
 
     bool run(std::string_view group, std::string_view command, CommandRequest&& request) override {
         if (group == "app") {
@@ -53,6 +90,9 @@ class GtkBuiltinCommands final : public BuiltinCommands {
         }
         if (group == "path") {
             return run_path(command, std::move(request));
+        }
+        if (group == "event") {
+            return run_event(command, std::move(request));
         }
         release_request(std::move(request));
         return false;
@@ -205,6 +245,47 @@ class GtkBuiltinCommands final : public BuiltinCommands {
         return found == all.end() ? nullptr : found->second;
     }
 
+    bool run_event(std::string_view command, CommandRequest&& request) {
+        const std::string event = text_argument(request, "event");
+        if (command == "listen") {
+            auto handler = id_argument(request, "handler");
+            if (event.empty() || !handler) {
+                refuse(std::move(request), "invalid args for command listen");
+                return true;
+            }
+            const WebViewHandle& source = request.source_webview;
+            auto view = std::static_pointer_cast<WebViewState>(source.backend);
+            answer(std::move(request), events_.listen(event, source.webview_label, view, *handler));
+            return true;
+        }
+        if (command == "unlisten") {
+            auto event_id = id_argument(request, "eventId");
+            if (!event_id) {
+                refuse(std::move(request), "invalid args for command unlisten");
+                return true;
+            }
+            events_.unlisten(event, *event_id);
+            answer(std::move(request), nullptr);
+            return true;
+        }
+        if (command == "emit" || command == "emit_to") {
+            if (event.empty()) {
+                refuse(std::move(request), "invalid args for command " + std::string(command));
+                return true;
+            }
+            const json payload = json_argument(request, "payload");
+            std::optional<std::string> target;
+            if (command == "emit_to") {
+                target = target_label(json_argument(request, "target"));
+            }
+            events_.emit(event, payload, target ? &*target : nullptr);
+            answer(std::move(request), nullptr);
+            return true;
+        }
+        release_request(std::move(request));
+        return false;
+    }
+
     bool run_path(std::string_view command, CommandRequest&& request) {
         namespace fs = std::filesystem;
         const fs::path path(text_argument(request, "path"));
@@ -242,12 +323,63 @@ class GtkBuiltinCommands final : public BuiltinCommands {
     }
 
     GtkRuntime& runtime_;
+    PageEvents& events_;
 };
 
 }  // namespace
 
-std::unique_ptr<BuiltinCommands> make_builtin_commands(GtkRuntime& runtime) {
-    return std::make_unique<GtkBuiltinCommands>(runtime);
+std::uint32_t PageEvents::listen(std::string event, std::string webview_label,
+                                 std::weak_ptr<WebViewState> view, std::uint32_t handler) {
+    const std::uint32_t id = next_id_++;
+    listeners_.push_back(
+        {id, std::move(event), std::move(webview_label), std::move(view), handler});
+    return id;
+}
+
+void PageEvents::unlisten(std::string_view event, std::uint32_t event_id) {
+    std::erase_if(listeners_, [&](const Listener& listener) {
+        return listener.id == event_id && listener.event == event;
+    });
+}
+
+bool PageEvents::has_listener(std::string_view event, std::string_view webview_label) const {
+    for (const Listener& listener : listeners_) {
+        auto view = listener.view.lock();
+        if (listener.event == event && listener.webview_label == webview_label && view &&
+            view->view != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t PageEvents::emit(std::string_view event, const json& payload,
+                             const std::string* target) {
+    std::size_t called = 0;
+    for (const Listener& listener : listeners_) {
+        if (listener.event != event || (target != nullptr && listener.webview_label != *target)) {
+            continue;
+        }
+        auto view = listener.view.lock();
+        if (!view || view->view == nullptr) {
+            continue;
+        }
+        const json delivered{{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
+        // Only numbers and an escaped JSON text go into the script.
+        const std::string script =
+            "window.__QUORVANE__.core.runCallback(" + std::to_string(listener.handler) +
+            ", JSON.parse(" +
+            json_string(delivered.dump(-1, ' ', false, json::error_handler_t::replace)) + "));";
+        webkit_web_view_evaluate_javascript(view->view, script.c_str(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        ++called;
+    }
+    return called;
+}
+
+std::unique_ptr<BuiltinCommands> make_builtin_commands(GtkRuntime& runtime, PageEvents& events) {
+    return std::make_unique<GtkBuiltinCommands>(runtime, events);
 }
 
 }  // namespace shell::gtk

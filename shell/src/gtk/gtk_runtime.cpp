@@ -76,7 +76,7 @@ ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& build
         return ShellError{"cannot open the display (is DISPLAY set to a running X server?)"};
     }
     std::shared_ptr<GtkRuntime> runtime(new GtkRuntime(std::move(builder), std::move(context)));
-    runtime->builtins_ = make_builtin_commands(*runtime);
+    runtime->builtins_ = make_builtin_commands(*runtime, runtime->page_events_);
     runtime->loop_ = g_main_loop_new(nullptr, FALSE);
     runtime->web_context_ = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
     webkit_web_context_register_uri_scheme(

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk_builtins.hpp"
 #include "gtk_object.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
@@ -93,6 +94,9 @@ class GtkRuntime final : public ShellRuntime {
     void on_window_notice(WindowRecord& window, WindowNotice notice);
     void on_window_destroyed(std::uint32_t id);
 
+  protected:
+    bool handle_own_notice(const ShellWindow& window, const WindowNotice& notice) override;
+
   private:
     GtkRuntime(ShellBuilder&& builder, AppContext&& context);
 
@@ -104,6 +108,7 @@ class GtkRuntime final : public ShellRuntime {
     LockedAccessRules rules_;
     EmbeddedAssetProvider assets_;
     std::string bridge_key_;
+    PageEvents page_events_;
     std::unique_ptr<BuiltinCommands> builtins_;
     GMainLoop* loop_ = nullptr;
     GSource* queue_source_ = nullptr;
@@ -124,7 +129,6 @@ std::string canonical_page_url(std::string_view uri);
 inline constexpr const char* page_scheme = "quorvane";
 inline constexpr const char* page_start_url = "quorvane://localhost/";
 
-std::unique_ptr<BuiltinCommands> make_builtin_commands(GtkRuntime& runtime);
 std::string make_bridge_key();
 std::string bridge_init_script(const std::string& key);
 inline constexpr const char* bridge_channel = "quorvane";

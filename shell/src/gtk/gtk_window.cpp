@@ -189,6 +189,16 @@ gboolean GtkRuntime::on_close_request(WindowRecord& record) {
     return keep;
 }
 
+bool GtkRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
+    if (notice.kind != WindowNoticeKind::close_requested ||
+        !page_events_.has_listener(close_requested_event, window.webview().webview_label)) {
+        return false;
+    }
+    const std::string target = window.webview().webview_label;
+    page_events_.emit(close_requested_event, nullptr, &target);
+    return true;
+}
+
 void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {
     guarded([&] {
         const ShellWindow window(ShellHandle{shared_from_this()}, record.id, record.label,
