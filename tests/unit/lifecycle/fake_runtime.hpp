@@ -16,6 +16,7 @@ class FakeRuntime final : public shell::ShellRuntime {
         bool main_thread = true;
         bool loop_reachable = true;
         bool has_window = true;
+        bool page_keeps_closing_window = false;
         std::optional<shell::IconImage> icon;
         std::optional<std::string> tray_failure;
         shell::ShellBuilder builder;
@@ -65,9 +66,17 @@ class FakeRuntime final : public shell::ShellRuntime {
     }
 
     std::vector<shell::WindowRequest> requests;
+    std::vector<std::string> own_handling;
     std::vector<shell::TraySettings> trays;
     std::optional<std::int32_t> ended_with;
     bool released = false;
+
+  protected:
+    bool handle_own_notice(const shell::ShellWindow&, const shell::WindowNotice& notice) override {
+        own_handling.push_back(notice.kind == shell::WindowNoticeKind::close_requested ? "close"
+                                                                                       : "other");
+        return options_.page_keeps_closing_window;
+    }
 
   private:
     explicit FakeRuntime(Options options)

@@ -65,6 +65,27 @@ TEST(DeliverWindowNotice, ListenersRunInOrderAndACancelKeepsTheWindow) {
     EXPECT_THROW(shell::cancel_close(kept), shell::FatalStop) << "nobody listens afterwards";
 }
 
+void record_own_handling_seen(const shell::ShellWindow& window, const shell::WindowNotice&) {
+    auto& runtime = static_cast<FakeRuntime&>(*window.app().runtime);
+    calls.push_back("listener after " + std::to_string(runtime.own_handling.size()));
+}
+
+TEST(DeliverWindowNotice, TheShellsOwnHandlingComesFirstAndMayKeepTheWindow) {
+    for (bool page_keeps : {false, true}) {
+        FakeRuntime::Options options;
+        options.page_keeps_closing_window = page_keeps;
+        shell::add_window_listener(options.builder, &record_own_handling_seen);
+        auto runtime = FakeRuntime::make(std::move(options));
+        calls.clear();
+        shell::WindowNotice close;
+        close.kind = shell::WindowNoticeKind::close_requested;
+        close.close_canceller = shell::CloseCanceller::listening();
+        EXPECT_EQ(runtime->deliver_window_notice(*runtime->find_window("main"), std::move(close)),
+                  page_keeps);
+        EXPECT_EQ(calls, std::vector<std::string>{"listener after 1"});
+    }
+}
+
 TEST(DeliverWindowNotice, AnUncancelledCloseLetsTheWindowGo) {
     FakeRuntime::Options options;
     shell::add_window_listener(options.builder, &first_listener);
