@@ -212,6 +212,9 @@ void GtkRuntime::on_window_destroyed(std::uint32_t id) {
     if (found == windows_.end()) {
         return;
     }
+    WindowNotice destroyed;
+    destroyed.kind = WindowNoticeKind::destroyed;
+    on_window_notice(*found->second, std::move(destroyed));
     std::unique_ptr<WindowRecord> record = std::move(found->second);
     windows_.erase(found);
     record->view_state->view = nullptr;
