@@ -28,7 +28,7 @@ def body(run):
         screen = QuorvaneDesktop(desktop, args.artifacts)
 
         run.step("the window appears at 800 x 600 on the test's display")
-        window = screen.wait_for_main_window()
+        window = screen.wait_for_main_window(app)
         screen.wait_viewable(window, True)
         size = desktop.geometry(window)[2:]
         run.check(size == (800, 600), f"the window is {size[0]} x {size[1]}")

@@ -25,7 +25,7 @@ def body(run):
         screen = QuorvaneDesktop(desktop, args.artifacts)
 
         run.step("the window and the tray icon appear")
-        window = screen.wait_for_main_window()
+        window = screen.wait_for_main_window(app)
         screen.wait_viewable(window, True)
         screen.wait_for_tray_icon()
 

@@ -78,7 +78,7 @@ def body(run):
         screen = QuorvaneDesktop(desktop, args.artifacts)
 
         run.step('the window "Quorvane" appears at 800 x 600 with its icon')
-        window = screen.wait_for_main_window()
+        window = screen.wait_for_main_window(app)
         screen.wait_viewable(window, True)
         size = desktop.geometry(window)[2:]
         run.check(size == (800, 600), f"the window is {size[0]} x {size[1]}")

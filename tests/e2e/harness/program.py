@@ -8,6 +8,7 @@ import os
 import subprocess
 
 import processes
+from steps import StepFailed
 
 _NAMESPACE_FORMS = [
     ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"],
@@ -55,9 +56,18 @@ class Program:
                                             preexec_fn=processes.die_with_test)
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, trace):
         processes.stop(self.process)
+        if kind is not None:
+            tail = self.stderr().decode(errors="replace").splitlines()[-15:]
+            print(f"program standard error ({self.stderr_path}), last lines:", *tail, sep="\n  ")
         return False
+
+    def check_running(self):
+        """Fails the step at once when the program has ended, instead of at a timeout."""
+        status = self.process.poll()
+        if status is not None:
+            raise StepFailed(f"the program ended with status {status}")
 
     def running(self):
         return self.process.poll() is None

@@ -24,8 +24,12 @@ class QuorvaneDesktop:
                 return node.id
         return None
 
-    def wait_for_main_window(self, timeout=30):
-        return wait_until(self.main_window, timeout, f'a window titled "{TITLE}"')
+    def wait_for_main_window(self, program, timeout=30):
+        def shown():
+            program.check_running()
+            return self.main_window()
+
+        return wait_until(shown, timeout, f'a window titled "{TITLE}"')
 
     def is_viewable(self, window_id):
         return self.desktop.map_state(window_id) == "IsViewable"
