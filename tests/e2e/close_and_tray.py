@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "har
 import test_arguments
 from desktop import Desktop
 from fixture import Fixture
+from icon_file import ico_image
 from program import Program
 from quorvane_desktop import QuorvaneDesktop
 from steps import main, wait_until
@@ -24,10 +25,13 @@ def body(run):
     with Desktop(args.work) as desktop, Program(args.program, desktop, fixture, args.work) as app:
         screen = QuorvaneDesktop(desktop, args.artifacts)
 
-        run.step("the window and the tray icon appear")
+        run.step("the window and the tray icon, showing the window icon, appear")
         window = screen.wait_for_main_window(app)
         screen.wait_viewable(window, True)
         screen.wait_for_tray_icon()
+        window_icon = ico_image(os.path.join(args.source, "native", "icons", "icon.ico"), 16)
+        wait_until(lambda: screen.tray_shows_icon(window_icon), 10,
+                   "the tray icon to show the 16 x 16 window icon")
 
         run.step("the title bar's close button hides the window")
         desktop.click(*screen.close_button(window))

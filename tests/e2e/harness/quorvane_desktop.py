@@ -66,6 +66,22 @@ class QuorvaneDesktop:
     def wait_for_tray_icon(self, timeout=20):
         return wait_until(self.tray_icon, timeout, "exactly one icon in the tray")
 
+    def tray_shows_icon(self, rgba16):
+        """Whether the tray icon's window shows the opaque pixels of the 16 x 16 image, at
+        whatever offset the tray centres it."""
+        icon = self.tray_icon()
+        path = os.path.join(self.desktop.log_dir, "tray.ppm")
+        self.desktop.screenshot("ppm:" + path)
+        screen = Image.read_ppm(path)
+        opaque = [(i % 16, i // 16, tuple(rgba16[i * 4:i * 4 + 3])) for i in range(256)
+                  if rgba16[i * 4 + 3] == 255]
+        for dy in range(icon.height - 15):
+            for dx in range(icon.width - 15):
+                if opaque and all(screen.pixel(icon.x + dx + x, icon.y + dy + y) == rgb
+                                  for x, y, rgb in opaque):
+                    return True
+        return False
+
     def click_tray(self, button):
         icon = self.tray_icon()
         if icon is None:
