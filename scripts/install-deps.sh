@@ -10,13 +10,17 @@ packages=(
     xvfb xdotool trayer openbox x11-utils imagemagick
     fonts-noto-core fonts-noto-color-emoji
     g++-mingw-w64-x86-64-posix wine64 python3-pefile
-    chromium nodejs npm
+    chromium
 )
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node may come from another source that bundles npm; Debian's npm would conflict with it.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+
 if ((${#missing[@]})); then
     SUDO=""
     [[ $(id -u) -ne 0 ]] && SUDO=sudo
