@@ -43,7 +43,8 @@ def body(run):
         run.step("a left click on the tray icon shows the window again")
         screen.click_tray(1)
         screen.wait_viewable(window, True)
-        screen.close_menu(screen.wait_for_menu())
+        screen.wait_for_menu()
+        screen.close_menu()
 
         run.step("Alt+F4 hides the window")
         desktop.key(window, "alt+F4")
@@ -53,13 +54,14 @@ def body(run):
         run.step("a left click shows it once more")
         screen.click_tray(1)
         screen.wait_viewable(window, True)
-        screen.close_menu(screen.wait_for_menu())
+        screen.wait_for_menu()
+        screen.close_menu()
 
         run.step("a right click opens the menu and leaves the shown window shown")
         screen.click_tray(3)
-        menu = screen.wait_for_menu()
+        screen.wait_for_menu()
         run.check(screen.is_viewable(window), "a right click hid the window")
-        screen.close_menu(menu)
+        screen.close_menu()
 
         run.step("a right click leaves the hidden window hidden")
         desktop.click(*screen.close_button(window))

@@ -123,6 +123,7 @@ def body(run):
         last_answer = status_when(
             screen, window, lambda s: s.is_answer() and not s.same_text_as(junk_answer),
             "the RAM cleaner's answer")
+        screen.window_image(window, "window-after-ram.png")
         outside = other.resident_kb()
         run.check(outside >= 48 * 1024,
                   f"a process outside the program's namespace was trimmed to {outside} kB")
@@ -134,7 +135,8 @@ def body(run):
         run.check(app.running(), "the process ended when its window was closed")
         screen.click_tray(1)
         screen.wait_viewable(window, True)
-        screen.close_menu(screen.wait_for_menu())
+        screen.wait_for_menu()
+        screen.close_menu()
         desktop.move_pointer_away()
         shown = status_when(screen, window, lambda s: s.colour, "the status line", 10)
         run.check(shown.same_text_as(last_answer),

@@ -3,7 +3,6 @@
 import ctypes
 import signal
 import subprocess
-import time
 
 _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -33,8 +32,3 @@ def wait_for_exit(process, timeout):
         return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         return None
-
-
-def still_running_after(process, seconds):
-    time.sleep(seconds)
-    return process.poll() is None

@@ -94,7 +94,7 @@ class QuorvaneDesktop:
             raise StepFailed(f"{len(menus)} menus open, wanted one")
         return menus[0]
 
-    def close_menu(self, menu_id):
+    def close_menu(self):
         self.desktop.x("xdotool", "key", "Escape")
         wait_until(lambda: not self.desktop.open_popup_menus(), 10, "the tray menu to close")
 
