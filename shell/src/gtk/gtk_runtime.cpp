@@ -78,7 +78,8 @@ ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& build
     std::shared_ptr<GtkRuntime> runtime(new GtkRuntime(std::move(builder), std::move(context)));
     runtime->builtins_ = make_builtin_commands(*runtime, runtime->page_events_);
     runtime->loop_ = g_main_loop_new(nullptr, FALSE);
-    runtime->web_context_ = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
+    // The program keeps no state between runs: no cookies, caches or storage on disk.
+    runtime->web_context_ = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
     webkit_web_context_register_uri_scheme(
         runtime->web_context_.get(), page_scheme,
         [](WebKitURISchemeRequest* request, gpointer data) {
