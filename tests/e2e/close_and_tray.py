@@ -40,22 +40,25 @@ def body(run):
         run.check(screen.main_window() == window, "the window was destroyed, not hidden")
         run.check(screen.tray_icon() is not None, "the tray icon went away with the window")
 
-        run.step("a left click on the tray icon shows the window again")
+        run.step("a left click on the tray icon shows the window again, at its size")
         screen.click_tray(1)
         screen.wait_viewable(window, True)
         screen.wait_for_menu()
         screen.close_menu()
+        size = desktop.geometry(window)[2:]
+        run.check(size == (800, 600), f"the window came back at {size[0]} x {size[1]}")
 
         run.step("Alt+F4 hides the window")
         desktop.key(window, "alt+F4")
         screen.wait_viewable(window, False)
         run.check(app.running(), "the process ended on Alt+F4")
 
-        run.step("a left click shows it once more")
-        screen.click_tray(1)
-        screen.wait_viewable(window, True)
-        screen.wait_for_menu()
-        screen.close_menu()
+        run.step("a left click shows it once more, and another leaves it shown")
+        for _ in range(2):
+            screen.click_tray(1)
+            screen.wait_viewable(window, True)
+            screen.wait_for_menu()
+            screen.close_menu()
 
         run.step("a right click opens the menu and leaves the shown window shown")
         screen.click_tray(3)
