@@ -1,6 +1,7 @@
 // The baseline of the start-up benchmark: the least a WebKitGTK program does to show the page,
 // a window of the same title and size with one web view. Like the program, it serves the page
-// through a custom URI scheme, so neither side starts a network process the other lacks.
+// through a custom URI scheme from an ephemeral web context, so neither side does work the
+// other skips (a network process, a store of website data).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -43,13 +44,13 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "benchpage",
-                                           serve_page_file, nullptr, nullptr);
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    webkit_web_context_register_uri_scheme(context, "benchpage", serve_page_file, nullptr, nullptr);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "Quorvane");
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    GtkWidget* view = webkit_web_view_new();
+    GtkWidget* view = webkit_web_view_new_with_context(context);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "benchpage://localhost/index.html");
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show_all(window);

@@ -1,5 +1,5 @@
 // Start-up benchmark: the time from exec to the page's first paint, and the memory resident
-// once started, of the program against a bare WebKitGTK window loading the same page. Both run
+// at that paint, of the program against a bare WebKitGTK window loading the same page. Both run
 // on one Xvfb display of the benchmark's own, in alternating rounds, judged by one criterion:
 // a window titled "Quorvane" shows the page's gradient at both of its top corners.
 #include <X11/Xlib.h>
@@ -26,9 +26,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int rounds = 5;
+constexpr int rounds = 7;
 constexpr auto paint_timeout = std::chrono::seconds(20);
-constexpr auto settle_time = std::chrono::milliseconds(1000);
 
 struct Colour {
     int red, green, blue;
@@ -229,7 +228,8 @@ Sample measure(Display* display, const std::string& program, const std::vector<s
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double startup = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::this_thread::sleep_for(settle_time);
+    // Taken at first paint: from then on the page's animated, blurred discs make both sides
+    // grow alike by tens of MB a second, so any later moment would measure only the timing.
     return {startup, resident_kb(child.pid())};
 }
 
@@ -298,7 +298,7 @@ int main() {
     std::printf("start-up to first paint, median of %d: bare window %.1f ms, program %.1f ms\n",
                 rounds, median(bare_ms), median(program_ms));
     std::printf(
-        "resident after start (PSS of the process tree), median: bare window %ld kB, "
+        "resident at first paint (PSS of the process tree), median: bare window %ld kB, "
         "program %ld kB\n",
         median(bare_kb), median(program_kb));
     std::printf("ratio startup_memory %.3f\n",
