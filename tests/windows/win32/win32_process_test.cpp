@@ -11,6 +11,7 @@
 
 #include "fixture_folder.hpp"
 #include "sysapi/system.hpp"
+#include "win32_environment.hpp"
 #include "win32_handle.hpp"
 #include "win32_process_start.hpp"
 
@@ -211,6 +212,26 @@ TEST(Win32RunProcess, LooksInTheListedFoldersOnly) {
         EXPECT_EQ(recorded->by_argv_parser.at(0), fixture.at(c.chosen + "\\recorder.exe"));
     }
     ::SetCurrentDirectoryW(previous_folder.c_str());
+}
+
+TEST(Win32RunProcess, ItsOwnFolderComesBeforePath) {
+    FixtureFolder fixture;
+    const std::string own_folder = utf8(sysapi::win32::own_executable_folder());
+    const std::string in_own_folder = own_folder + "\\quorvane-lookup-probe.exe";
+    // Removed however the test ends: the own folder is the build's, not the fixture's.
+    struct RemoveOnExit {
+        std::string path;
+        ~RemoveOnExit() { ::DeleteFileW(wide(path).c_str()); }
+    } remove_probe{in_own_folder};
+    quorvane_test::place_stand_in(own_folder, "quorvane-lookup-probe");
+    quorvane_test::place_stand_in(fixture.at("bin"), "quorvane-lookup-probe");
+    EnvOverride path(L"PATH", wide(fixture.at("bin")));
+    EnvOverride record(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record")));
+
+    ASSERT_TRUE(layer().run_process_and_wait("quorvane-lookup-probe", {}, 0));
+    const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->by_argv_parser.at(0), in_own_folder);
 }
 
 }  // namespace
