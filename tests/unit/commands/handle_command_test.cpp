@@ -110,4 +110,17 @@ TEST(Dispatch, AnswerIsTheCommandTextAsAJsonString) {
               "\"সফলভাবে 3 টি প্রসেস থেকে অব্যবহৃত মেমোরি (RAM) রিলিজ করা হ\u09DFেছে!\"");
 }
 
+TEST(Dispatch, JunkAnswerIsTheCommandTextAsAJsonString) {
+    test::FakeSystem fake;
+    fake.folders[fake.temp] = {"a.tmp", "b.tmp", "locked.tmp"};
+    fake.files = {fake.temp + "a.tmp", fake.temp + "b.tmp", fake.temp + "locked.tmp"};
+    fake.removal_fails = {fake.temp + "locked.tmp"};
+    sysapi::SystemOverride use_fake(fake);
+    test::RecordingChannel sink;
+
+    ASSERT_TRUE(native::handle_command(request_for("clean_junk_files", sink)));
+    EXPECT_EQ(sink.answers->front().json,
+              "\"সফলভাবে 2 টি জাঙ্ক ফাইল/ফোল্ডার ক্লিন করা হ\u09DFেছে! (স্কিপ: 1)\"");
+}
+
 }  // namespace
