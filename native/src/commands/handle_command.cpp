@@ -43,6 +43,7 @@ bool handle_command(shell::CommandRequest&& request) {
     shell::reply_with_text(std::move(owned.reply_channel), shell::OutcomeSuccess{command()});
 
     // The answer is out; now the rest of the request goes, matched entries first.
+    owned.matched_entries.reset();
     shell::release_request(std::move(owned));
     return true;
 }
