@@ -182,12 +182,28 @@ ShellStatus GtkRuntime::apply_window_request(const WindowRequest& request) {
     switch (request.operation) {
         case WindowOperation::show:
             if (!gtk_widget_get_visible(widget)) {
+                if (record->hidden_position) {
+                    gtk_window_move(window, record->hidden_position->first,
+                                    record->hidden_position->second);
+                }
                 gtk_widget_show(widget);
             }
             break;
-        case WindowOperation::hide:
+        case WindowOperation::hide: {
+            GdkWindow* surface = gtk_widget_get_window(widget);
+            const bool placed_by_state =
+                surface != nullptr &&
+                (gdk_window_get_state(surface) &
+                 (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0;
+            if (gtk_widget_get_visible(widget) && !placed_by_state) {
+                int x = 0;
+                int y = 0;
+                gtk_window_get_position(window, &x, &y);
+                record->hidden_position = std::make_pair(x, y);
+            }
             gtk_widget_hide(widget);
             break;
+        }
         case WindowOperation::set_focus: {
             GdkWindow* surface = gtk_widget_get_window(widget);
             const bool minimised = surface != nullptr && (gdk_window_get_state(surface) &

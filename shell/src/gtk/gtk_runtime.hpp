@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtk_builtins.hpp"
@@ -50,6 +51,9 @@ struct WindowRecord {
     int last_y = 0;
     int last_width = 0;
     int last_height = 0;
+    // Where the window's frame was when it was last hidden: GTK places a window anew each
+    // time it is mapped, and a shown window must come back where it was.
+    std::optional<std::pair<int, int>> hidden_position;
 };
 
 struct TrayRecord {
