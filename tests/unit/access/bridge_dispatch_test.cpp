@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/build_app_context.hpp"
@@ -32,12 +33,16 @@ Observed observed;
 const shell::LockedAccessRules* rules_in_use = nullptr;
 
 // True when another thread can take the rules' lock now; gives up after a while, so a held
-// lock fails the test instead of hanging it.
+// lock fails the test instead of hanging it. The reader is detached: a future of std::async
+// would wait for it on destruction, that is for the lock this thread holds.
 bool lock_is_free() {
-    auto reader = std::async(std::launch::async, [] {
-        return rules_in_use->read([](const shell::AccessRules&) { return true; });
-    });
-    return reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> done = taken->get_future();
+    std::thread([taken, rules = rules_in_use] {
+        rules->read([](const shell::AccessRules&) { return true; });
+        taken->set_value();
+    }).detach();
+    return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 
 // Stands in for the program's handler: takes the two maintenance commands by exact name.
