@@ -48,6 +48,20 @@ def body(run):
         size = desktop.geometry(window)[2:]
         run.check(size == (800, 600), f"the window came back at {size[0]} x {size[1]}")
 
+        run.step("a window moved by the user comes back where it was")
+        before = desktop.geometry(window)[:2]
+        desktop.x("xdotool", "windowmove", str(window), "40", "70")
+        moved = wait_until(lambda: (lambda at: at if at != before else None)(
+            desktop.geometry(window)[:2]), 10, "the window to move")
+        desktop.click(*screen.close_button(window))
+        screen.wait_viewable(window, False)
+        screen.click_tray(1)
+        screen.wait_viewable(window, True)
+        screen.wait_for_menu()
+        screen.close_menu()
+        back = desktop.geometry(window)[:2]
+        run.check(back == moved, f"the window came back at {back}, it was moved to {moved}")
+
         run.step("Alt+F4 hides the window")
         desktop.key(window, "alt+F4")
         screen.wait_viewable(window, False)
