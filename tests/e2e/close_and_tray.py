@@ -88,8 +88,7 @@ def body(run):
         run.check(not screen.is_viewable(window), "a right click showed the hidden window")
 
         run.step('"Exit Quorvane" ends the process with status 0 and removes the icon')
-        x, y, width, height = desktop.geometry(menu)
-        desktop.click(x + width // 2, y + height // 2)
+        screen.choose_menu_item(menu)
         status = app.wait(15)
         run.check(status is not None, "the process still runs after Exit Quorvane")
         run.check(status == 0, f"exit status {status}, wanted 0")

@@ -143,9 +143,7 @@ def body(run):
                   f"the status line changed: {shown.describe()}, was {last_answer.describe()}")
 
         run.step('"Exit Quorvane" ends the process with status 0')
-        screen.click_tray(3)
-        x, y, width, height = desktop.geometry(screen.wait_for_menu())
-        desktop.click(x + width // 2, y + height // 2)
+        screen.choose_exit()
         status = app.wait(15)
         run.check(status == 0, f"exit status {status}, wanted 0")
 

@@ -94,6 +94,16 @@ class QuorvaneDesktop:
             raise StepFailed(f"{len(menus)} menus open, wanted one")
         return menus[0]
 
+    def choose_menu_item(self, menu):
+        """Clicks the one item of the open tray menu, "Exit Quorvane"."""
+        x, y, width, height = self.desktop.geometry(menu)
+        self.desktop.click(x + width // 2, y + height // 2)
+
+    def choose_exit(self):
+        """Opens the tray menu with a right click and chooses "Exit Quorvane"."""
+        self.click_tray(3)
+        self.choose_menu_item(self.wait_for_menu())
+
     def close_menu(self):
         self.desktop.x("xdotool", "key", "Escape")
         wait_until(lambda: not self.desktop.open_popup_menus(), 10, "the tray menu to close")
