@@ -16,12 +16,13 @@ struct SysError {
     friend bool operator==(const SysError&, const SysError&) = default;
 };
 
-// Success with a value, or a SysError. C++20 has no std::expected.
-template <typename T>
+// Success with a value, or an error: a SysError unless told otherwise. C++20 has no
+// std::expected.
+template <typename T, typename E = SysError>
 class Result {
   public:
     Result(T value) : state_(std::move(value)) {}
-    Result(SysError error) : state_(error) {}
+    Result(E error) : state_(std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -38,13 +39,13 @@ class Result {
         assert(ok());
         return std::get<0>(state_);
     }
-    const SysError& error() const {
+    const E& error() const {
         assert(!ok());
         return std::get<1>(state_);
     }
 
   private:
-    std::variant<T, SysError> state_;
+    std::variant<T, E> state_;
 };
 
 // Success or a SysError, for operations that give nothing else.
