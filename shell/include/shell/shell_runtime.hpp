@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,11 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
 
     // --- the shell's own ---
     EventQueue& queue() { return queue_; }
+    // Posts the step to the loop, which runs it with this runtime if the runtime still lives
+    // then. Gives false when the loop cannot take it.
+    [[nodiscard]] bool post_to_loop(std::function<void(ShellRuntime&)> step);
+    // In debug builds, stops the process unless called on the main thread.
+    void expect_main_thread() const;
     const std::optional<IconImage>& window_icon() const { return window_icon_; }
     const CommandHandler& command_handler() const { return command_handler_; }
 
@@ -64,7 +70,8 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     void file_tray_handler(const std::string& tray_id, TrayHandler handler);
     void forget_trays();
 
-    // Called when the loop takes the event up.
+    // Called when the loop takes the event up. No lock is held while a handler runs, so a
+    // handler may add trays and listeners or release the shell's resources.
     void dispatch_menu_choice(const std::string& id);
     void dispatch_tray_event(const TrayMouseEvent& event);
     void dispatch_quit(const QuitRequest& request);

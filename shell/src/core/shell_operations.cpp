@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shell/event_loop.hpp"
+#include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/shell_runtime.hpp"
 #include "shell/shell_tray.hpp"
@@ -16,19 +17,24 @@ namespace {
 
 constexpr const char* undelivered_message = "failed to send message to the webview";
 
+// A posted request can no longer report to its caller. A window that cannot be hidden is
+// fatal, so a failed hide stops the loop; a failed show or focus leaves the window as it was,
+// which their callers accept when it fails at once too, and is dropped.
+void apply_posted_window_request(ShellRuntime& runtime, const WindowRequest& request) {
+    ShellStatus applied = runtime.apply_window_request(request);
+    if (!applied && request.operation == WindowOperation::hide) {
+        throw FatalStop("failed to hide the window: " + applied.error().message);
+    }
+}
+
 ShellStatus send_window_request(const ShellWindow& window, WindowOperation operation) {
     ShellRuntime& runtime = *window.app().runtime;
     const WindowRequest request{window.id(), operation};
     if (runtime.on_main_thread()) {
         return runtime.apply_window_request(request);
     }
-    std::weak_ptr<ShellRuntime> target = window.app().runtime;
-    auto refused = runtime.queue().post([target, request] {
-        if (auto live = target.lock()) {
-            live->apply_window_request(request);
-        }
-    });
-    if (refused) {
+    if (!runtime.post_to_loop(
+            [request](ShellRuntime& live) { apply_posted_window_request(live, request); })) {
         return ShellError{undelivered_message};
     }
     return shell_success();
@@ -57,6 +63,7 @@ std::optional<IconImage> get_window_icon(const ShellApp& app) {
 }
 
 ShellResult<ShellTray> add_tray(TraySettings&& settings, const ShellHandle& app) {
+    app.runtime->expect_main_thread();
     TraySettings taken = std::move(settings);
     ShellStatus created = app.runtime->create_tray(taken);
     if (!created) {
@@ -77,19 +84,15 @@ void run_event_loop(ShellApp&& app) {
 }
 
 std::optional<PostFailure> post_exit_request(const ShellHandle& app, QuitRequest request) {
-    std::weak_ptr<ShellRuntime> target = app.runtime;
-    auto refused = app.runtime->queue().post([target, request] {
-        if (auto live = target.lock()) {
-            live->dispatch_quit(request);
-        }
-    });
-    if (refused) {
+    if (!app.runtime->post_to_loop(
+            [request](ShellRuntime& live) { live.dispatch_quit(request); })) {
         return PostFailure{request, ShellError{undelivered_message}};
     }
     return std::nullopt;
 }
 
 void release_shell_resources(const ShellHandle& app) {
+    app.runtime->expect_main_thread();
     app.runtime->forget_trays();
     app.runtime->release_platform_resources();
 }

@@ -1,5 +1,8 @@
 #include "shell/shell_runtime.hpp"
 
+#include <cassert>
+#include <utility>
+
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/shell_tray.hpp"
@@ -14,7 +17,21 @@ ShellRuntime::ShellRuntime(ShellBuilder&& builder, std::optional<IconImage> wind
       window_listeners_(std::move(builder.window_listeners)),
       command_handler_(builder.command_handler) {}
 
+bool ShellRuntime::post_to_loop(std::function<void(ShellRuntime&)> step) {
+    std::weak_ptr<ShellRuntime> target = weak_from_this();
+    return !queue_.post([target, step = std::move(step)] {
+        if (auto live = target.lock()) {
+            step(*live);
+        }
+    });
+}
+
+void ShellRuntime::expect_main_thread() const {
+    assert(on_main_thread() && "a handler-side operation ran off the main thread");
+}
+
 void ShellRuntime::run_setup_step(ShellApp& app) {
+    expect_main_thread();
     SetupStep step = setup_step_;
     setup_step_ = nullptr;  // used up by its one call
     if (step == nullptr) {
@@ -28,6 +45,7 @@ void ShellRuntime::run_setup_step(ShellApp& app) {
 }
 
 bool ShellRuntime::deliver_window_notice(const ShellWindow& window, WindowNotice notice) {
+    expect_main_thread();
     if (handle_own_notice(window, notice) && notice.close_canceller) {
         cancel_close(*notice.close_canceller);
     }
@@ -56,21 +74,34 @@ void ShellRuntime::forget_trays() {
 }
 
 void ShellRuntime::dispatch_menu_choice(const std::string& id) {
-    std::lock_guard lock(menu_mutex_);
+    expect_main_thread();
+    std::vector<MenuHandler> listeners;
+    {
+        std::lock_guard lock(menu_mutex_);
+        listeners = menu_listeners_;
+    }
+    // The listeners of the moment of the choice; one added meanwhile hears the next choice.
     const ShellHandle app{shared_from_this()};
-    for (MenuHandler listener : menu_listeners_) {
+    for (MenuHandler listener : listeners) {
         listener(app, MenuChoice{id});
     }
 }
 
 void ShellRuntime::dispatch_tray_event(const TrayMouseEvent& event) {
-    std::lock_guard lock(tray_mutex_);
-    auto filed = tray_handlers_.find(event.tray_id);
-    if (filed == tray_handlers_.end() || filed->second == nullptr) {
+    expect_main_thread();
+    TrayHandler handler = nullptr;
+    {
+        std::lock_guard lock(tray_mutex_);
+        auto filed = tray_handlers_.find(event.tray_id);
+        if (filed != tray_handlers_.end()) {
+            handler = filed->second;
+        }
+    }
+    if (handler == nullptr) {
         return;
     }
     const ShellTray tray(ShellHandle{shared_from_this()}, event.tray_id);
-    filed->second(tray, event);
+    handler(tray, event);
 }
 
 void ShellRuntime::dispatch_quit(const QuitRequest& request) {

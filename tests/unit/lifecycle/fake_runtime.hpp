@@ -19,6 +19,7 @@ class FakeRuntime final : public shell::ShellRuntime {
         bool page_keeps_closing_window = false;
         std::optional<shell::IconImage> icon;
         std::optional<std::string> tray_failure;
+        std::optional<std::string> window_request_failure;
         shell::ShellBuilder builder;
     };
 
@@ -26,7 +27,8 @@ class FakeRuntime final : public shell::ShellRuntime {
         return std::shared_ptr<FakeRuntime>(new FakeRuntime(std::move(options)));
     }
 
-    bool on_main_thread() const override { return options_.main_thread; }
+    // Events the test drains run on the loop, so on the main thread.
+    bool on_main_thread() const override { return options_.main_thread || draining_; }
 
     std::optional<shell::ShellWindow> find_window(std::string_view label) override {
         if (!options_.has_window || label != "main") {
@@ -37,6 +39,9 @@ class FakeRuntime final : public shell::ShellRuntime {
     }
 
     shell::ShellStatus apply_window_request(const shell::WindowRequest& request) override {
+        if (options_.window_request_failure) {
+            return shell::ShellError{*options_.window_request_failure};
+        }
         requests.push_back(request);
         return shell::shell_success();
     }
@@ -60,6 +65,11 @@ class FakeRuntime final : public shell::ShellRuntime {
 
     // Runs every event posted so far, in order.
     void drain() {
+        draining_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{draining_};
         while (auto event = queue().take()) {
             (*event)();
         }
@@ -85,4 +95,5 @@ class FakeRuntime final : public shell::ShellRuntime {
           options_(std::move(options)) {}
 
     Options options_;
+    bool draining_ = false;
 };
