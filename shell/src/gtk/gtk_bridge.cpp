@@ -114,18 +114,14 @@ void GtkRuntime::prepare_content(WindowRecord& record) {
         add_start_script(content, std::string(script));
     }
     const std::string signal = std::string("script-message-received::") + bridge_channel;
-    record.message_signal = SignalConnection(
-        content,
-        g_signal_connect(content, signal.c_str(),
-                         G_CALLBACK(+[](WebKitUserContentManager* manager,
-                                        WebKitJavascriptResult* message, gpointer data) {
-                             auto* target = static_cast<WindowRecord*>(data);
-                             auto* self = static_cast<GtkRuntime*>(
-                                 g_object_get_data(G_OBJECT(manager), "quorvane-runtime"));
-                             self->guarded([&] { self->on_bridge_message(*target, message); });
-                         }),
-                         &record));
-    g_object_set_data(G_OBJECT(content), "quorvane-runtime", this);
+    record.signals.push_back(connect_signal(
+        content, signal.c_str(),
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
+            auto* target = static_cast<WindowRecord*>(data);
+            GtkRuntime* self = target->runtime;
+            self->guarded([&] { self->on_bridge_message(*target, message); });
+        }),
+        &record));
     webkit_user_content_manager_register_script_message_handler(content, bridge_channel);
 }
 

@@ -3,6 +3,7 @@
 #include <glib-object.h>
 
 #include <utility>
+#include <vector>
 
 namespace shell::gtk {
 
@@ -77,5 +78,14 @@ class SignalConnection {
     gpointer instance_ = nullptr;
     gulong id_ = 0;
 };
+
+// Connects the callback to the instance's signal, for as long as the connection is kept.
+inline SignalConnection connect_signal(gpointer instance, const char* signal, GCallback callback,
+                                       gpointer data) {
+    return SignalConnection(instance, g_signal_connect(instance, signal, callback, data));
+}
+
+// The connections of one owner, all undone together.
+using SignalConnections = std::vector<SignalConnection>;
 
 }  // namespace shell::gtk

@@ -163,11 +163,15 @@ std::vector<const WindowRecord*> GtkRuntime::windows() const {
     return all;
 }
 
+ShellWindow GtkRuntime::shell_window(const WindowRecord& record) {
+    return ShellWindow(ShellHandle{shared_from_this()}, record.id, record.label,
+                       WebViewHandle{record.label, record.label, record.view_state});
+}
+
 std::optional<ShellWindow> GtkRuntime::find_window(std::string_view label) {
     for (const auto& [id, record] : windows_) {
         if (record->label == label) {
-            return ShellWindow(ShellHandle{shared_from_this()}, id, record->label,
-                               WebViewHandle{record->label, record->label, record->view_state});
+            return shell_window(*record);
         }
     }
     return std::nullopt;
@@ -223,9 +227,7 @@ ShellStatus GtkRuntime::apply_window_request(const WindowRequest& request) {
 
 void GtkRuntime::release_platform_resources() {
     for (auto& tray : trays_) {
-        tray->press_signal.disconnect();
-        tray->release_signal.disconnect();
-        tray->item_signals.clear();
+        tray->signals.clear();
         if (tray->icon) {
             G_GNUC_BEGIN_IGNORE_DEPRECATIONS
             gtk_status_icon_set_visible(tray->icon.get(), FALSE);

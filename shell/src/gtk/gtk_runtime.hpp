@@ -34,20 +34,15 @@ struct WebViewState {
 };
 
 struct WindowRecord {
+    GtkRuntime* runtime = nullptr;  // what the record's signal callbacks reach
     std::uint32_t id = 0;
     std::string label;
     GObjectRef<GtkWidget> window;
     WebKitWebView* webview = nullptr;  // owned by the window
     GObjectRef<WebKitUserContentManager> content;
     std::shared_ptr<WebViewState> view_state;
-    bool focusable = true;
     // Disconnected first: declared after the objects they point at.
-    SignalConnection delete_signal;
-    SignalConnection destroy_signal;
-    SignalConnection message_signal;
-    SignalConnection configure_signal;
-    SignalConnection focus_in_signal;
-    SignalConnection focus_out_signal;
+    SignalConnections signals;
     int last_x = 0;
     int last_y = 0;
     int last_width = 0;
@@ -58,15 +53,15 @@ struct WindowRecord {
 };
 
 struct TrayRecord {
+    GtkRuntime* runtime = nullptr;  // what the record's signal callbacks reach
     std::string id;
     GObjectRef<GtkStatusIcon> icon;
     GObjectRef<GtkWidget> menu;
     std::shared_ptr<const MenuData> menu_data;
     bool menu_on_left_click = true;
     bool menu_on_right_click = true;
-    SignalConnection press_signal;
-    SignalConnection release_signal;
-    std::vector<SignalConnection> item_signals;
+    // The icon's and the menu items' connections; disconnected first.
+    SignalConnections signals;
 };
 
 // The shell on GTK 3 and WebKitGTK: the GLib main loop, windows with web views, the page
@@ -90,6 +85,8 @@ class GtkRuntime final : public ShellRuntime {
 
     const AppContext& context() const { return context_; }
     WindowRecord* window_by_id(std::uint32_t id);
+    // The shell's handle on the record's window and its web view.
+    ShellWindow shell_window(const WindowRecord& record);
     std::vector<const WindowRecord*> windows() const;
 
     // Pieces of the backend, one file each.

@@ -10,10 +10,6 @@ namespace shell::gtk {
 
 namespace {
 
-GtkRuntime* runtime_of(gpointer object) {
-    return static_cast<GtkRuntime*>(g_object_get_data(G_OBJECT(object), "quorvane-runtime"));
-}
-
 std::optional<MouseButton> button_of(guint button) {
     switch (button) {
         case 1:
@@ -63,20 +59,16 @@ std::optional<TrayMouseEvent> tray_event_of(const TrayRecord& tray, const GdkEve
     return mapped;
 }
 
-gboolean on_tray_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer data) {
+gboolean on_tray_button(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
     auto* tray = static_cast<TrayRecord*>(data);
-    GtkRuntime* runtime = runtime_of(icon);
     auto mapped = tray_event_of(*tray, *event);
     if (!mapped) {
         return FALSE;
     }
-    // Handed to the loop, never handled here.
-    std::weak_ptr<ShellRuntime> target = runtime->shared_from_this();
-    (void)runtime->queue().post([target, posted = *mapped] {
-        if (auto live = target.lock()) {
-            live->dispatch_tray_event(posted);
-        }
-    });
+    // Handed to the loop, never handled here; an event the loop cannot take any more is
+    // dropped.
+    (void)tray->runtime->post_to_loop(
+        [posted = *mapped](ShellRuntime& runtime) { runtime.dispatch_tray_event(posted); });
     const bool released = mapped->kind == TrayEventKind::click && mapped->state == ButtonState::up;
     const bool opens = (mapped->button == MouseButton::left && tray->menu_on_left_click) ||
                        (mapped->button == MouseButton::right && tray->menu_on_right_click);
@@ -86,22 +78,21 @@ gboolean on_tray_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer dat
     return TRUE;
 }
 
-void on_menu_item(GtkMenuItem* item, gpointer) {
-    GtkRuntime* runtime = runtime_of(item);
+void on_menu_item(GtkMenuItem* item, gpointer data) {
+    auto* tray = static_cast<TrayRecord*>(data);
     const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quorvane-id"));
-    std::weak_ptr<ShellRuntime> target = runtime->shared_from_this();
     // A choice the loop cannot take any more is dropped.
-    (void)runtime->queue().post([target, chosen = std::string(id != nullptr ? id : "")] {
-        if (auto live = target.lock()) {
-            live->dispatch_menu_choice(chosen);
-        }
-    });
+    (void)tray->runtime->post_to_loop(
+        [chosen = std::string(id != nullptr ? id : "")](ShellRuntime& runtime) {
+            runtime.dispatch_menu_choice(chosen);
+        });
 }
 
 }  // namespace
 
 ShellStatus GtkRuntime::create_tray(const TraySettings& settings) {
     auto tray = std::make_unique<TrayRecord>();
+    tray->runtime = this;
     tray->id = settings.id;
     tray->menu_on_left_click = settings.menu_on_left_click;
     tray->menu_on_right_click = settings.menu_on_right_click;
@@ -123,7 +114,6 @@ ShellStatus GtkRuntime::create_tray(const TraySettings& settings) {
         gtk_status_icon_set_title(icon, settings.title->c_str());
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
-    g_object_set_data(G_OBJECT(icon), "quorvane-runtime", this);
 
     if (settings.menu) {
         tray->menu = GObjectRef<GtkWidget>::sink(gtk_menu_new());
@@ -132,19 +122,17 @@ ShellStatus GtkRuntime::create_tray(const TraySettings& settings) {
             gtk_widget_set_sensitive(item, entry.data->enabled);
             g_object_set_data_full(G_OBJECT(item), "quorvane-id", g_strdup(entry.data->id.c_str()),
                                    g_free);
-            g_object_set_data(G_OBJECT(item), "quorvane-runtime", this);
-            tray->item_signals.emplace_back(
-                item, g_signal_connect(item, "activate", G_CALLBACK(on_menu_item), nullptr));
+            tray->signals.push_back(
+                connect_signal(item, "activate", G_CALLBACK(on_menu_item), tray.get()));
             gtk_menu_shell_append(GTK_MENU_SHELL(tray->menu.get()), item);
             gtk_widget_show(item);
         }
     }
 
-    tray->press_signal = SignalConnection(
-        icon, g_signal_connect(icon, "button-press-event", G_CALLBACK(on_tray_button), tray.get()));
-    tray->release_signal = SignalConnection(
-        icon,
-        g_signal_connect(icon, "button-release-event", G_CALLBACK(on_tray_button), tray.get()));
+    tray->signals.push_back(
+        connect_signal(icon, "button-press-event", G_CALLBACK(on_tray_button), tray.get()));
+    tray->signals.push_back(
+        connect_signal(icon, "button-release-event", G_CALLBACK(on_tray_button), tray.get()));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_status_icon_set_visible(icon, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS

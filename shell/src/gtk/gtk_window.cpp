@@ -46,24 +46,52 @@ void apply_geometry(GtkWindow* window, const WindowSettings& settings) {
     }
 }
 
-}  // namespace
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    return record->runtime->on_close_request(*record);
+}
 
-ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
-    auto record = std::make_unique<WindowRecord>();
-    record->id = next_window_id_++;
-    record->label = settings.label;
-    record->focusable = settings.focusable;
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    record->runtime->on_window_destroyed(record->id);
+}
 
-    GObjectRef<GdkPixbuf> icon;
-    if (window_icon()) {
-        icon = pixbuf_from_icon(*window_icon());
-        if (!icon) {
-            return ShellError{"the window icon is not a valid RGBA image"};
-        }
+gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    if (event->x != record->last_x || event->y != record->last_y) {
+        record->last_x = event->x;
+        record->last_y = event->y;
+        WindowNotice moved;
+        moved.kind = WindowNoticeKind::moved;
+        moved.x = event->x;
+        moved.y = event->y;
+        record->runtime->on_window_notice(*record, std::move(moved));
     }
+    if (event->width != record->last_width || event->height != record->last_height) {
+        record->last_width = event->width;
+        record->last_height = event->height;
+        WindowNotice resized;
+        resized.kind = WindowNoticeKind::resized;
+        resized.width = static_cast<std::uint32_t>(event->width);
+        resized.height = static_cast<std::uint32_t>(event->height);
+        record->runtime->on_window_notice(*record, std::move(resized));
+    }
+    return FALSE;
+}
 
-    record->window = GObjectRef<GtkWidget>::sink(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    GtkWindow* window = GTK_WINDOW(record->window.get());
+gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    WindowNotice focus;
+    focus.kind = WindowNoticeKind::focus_changed;
+    focus.focused = event->in != 0;
+    record->runtime->on_window_notice(*record, std::move(focus));
+    return FALSE;
+}
+
+// The toplevel as the settings describe it, not yet shown.
+GObjectRef<GtkWidget> make_window(const WindowSettings& settings, GdkPixbuf* icon) {
+    auto widget = GObjectRef<GtkWidget>::sink(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWindow* window = GTK_WINDOW(widget.get());
     gtk_window_set_title(window, settings.title.c_str());
     apply_geometry(window, settings);
     gtk_window_set_resizable(window, settings.resizable);
@@ -73,91 +101,40 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
     gtk_window_set_keep_above(window, settings.alwaysOnTop);
     gtk_window_set_keep_below(window, settings.alwaysOnBottom);
     gtk_window_set_accept_focus(window, settings.focusable);
-    if (icon) {
-        gtk_window_set_icon(window, icon.get());
+    if (icon != nullptr) {
+        gtk_window_set_icon(window, icon);
     }
+    return widget;
+}
 
-    record->content =
-        GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    prepare_content(*record);
-
-    GtkWidget* view =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                "user-content-manager", record->content.get(), nullptr));
-    record->webview = WEBKIT_WEB_VIEW(view);
-    WebKitSettings* view_settings = webkit_web_view_get_settings(record->webview);
+WebKitWebView* make_web_view(WebKitWebContext* context, WebKitUserContentManager* content,
+                             const WindowSettings& settings) {
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "user-content-manager", content, nullptr));
+    WebKitSettings* view_settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(view_settings, !settings.javascriptDisabled);
     webkit_settings_set_enable_developer_extras(view_settings, settings.devtools.value_or(false));
     if (settings.userAgent) {
         webkit_settings_set_user_agent(view_settings, settings.userAgent->c_str());
     }
-    gtk_container_add(GTK_CONTAINER(window), view);
-    record->view_state =
-        std::make_shared<WebViewState>(WebViewState{record->webview, record->label});
+    return view;
+}
 
-    WindowRecord* raw = record.get();
-    record->delete_signal = SignalConnection(
-        window, g_signal_connect(window, "delete-event",
-                                 G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                                     auto* target = static_cast<WindowRecord*>(data);
-                                     auto* self = static_cast<GtkRuntime*>(g_object_get_data(
-                                         G_OBJECT(target->window.get()), "quorvane-runtime"));
-                                     return self->on_close_request(*target);
-                                 }),
-                                 raw));
-    record->destroy_signal = SignalConnection(
-        window,
-        g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
-                             auto* self = static_cast<GtkRuntime*>(
-                                 g_object_get_data(G_OBJECT(widget), "quorvane-runtime"));
-                             self->on_window_destroyed(GPOINTER_TO_UINT(data));
-                         }),
-                         GUINT_TO_POINTER(record->id)));
-    record->configure_signal = SignalConnection(
-        window,
-        g_signal_connect(
-            window, "configure-event",
-            G_CALLBACK(+[](GtkWidget* widget, GdkEventConfigure* event, gpointer data) -> gboolean {
-                auto* target = static_cast<WindowRecord*>(data);
-                auto* self = static_cast<GtkRuntime*>(
-                    g_object_get_data(G_OBJECT(widget), "quorvane-runtime"));
-                if (event->x != target->last_x || event->y != target->last_y) {
-                    target->last_x = event->x;
-                    target->last_y = event->y;
-                    WindowNotice moved;
-                    moved.kind = WindowNoticeKind::moved;
-                    moved.x = event->x;
-                    moved.y = event->y;
-                    self->on_window_notice(*target, std::move(moved));
-                }
-                if (event->width != target->last_width || event->height != target->last_height) {
-                    target->last_width = event->width;
-                    target->last_height = event->height;
-                    WindowNotice resized;
-                    resized.kind = WindowNoticeKind::resized;
-                    resized.width = static_cast<std::uint32_t>(event->width);
-                    resized.height = static_cast<std::uint32_t>(event->height);
-                    self->on_window_notice(*target, std::move(resized));
-                }
-                return FALSE;
-            }),
-            raw));
-    auto on_focus = +[](GtkWidget* widget, GdkEventFocus* event, gpointer data) -> gboolean {
-        auto* self =
-            static_cast<GtkRuntime*>(g_object_get_data(G_OBJECT(widget), "quorvane-runtime"));
-        WindowNotice focus;
-        focus.kind = WindowNoticeKind::focus_changed;
-        focus.focused = event->in != 0;
-        self->on_window_notice(*static_cast<WindowRecord*>(data), std::move(focus));
-        return FALSE;
-    };
-    record->focus_in_signal = SignalConnection(
-        window, g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), raw));
-    record->focus_out_signal = SignalConnection(
-        window, g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), raw));
-    g_object_set_data(G_OBJECT(window), "quorvane-runtime", this);
+void connect_window_signals(WindowRecord& record) {
+    GtkWidget* window = record.window.get();
+    record.signals.push_back(
+        connect_signal(window, "delete-event", G_CALLBACK(on_delete), &record));
+    record.signals.push_back(connect_signal(window, "destroy", G_CALLBACK(on_destroy), &record));
+    record.signals.push_back(
+        connect_signal(window, "configure-event", G_CALLBACK(on_configure), &record));
+    record.signals.push_back(
+        connect_signal(window, "focus-in-event", G_CALLBACK(on_focus), &record));
+    record.signals.push_back(
+        connect_signal(window, "focus-out-event", G_CALLBACK(on_focus), &record));
+}
 
-    webkit_web_view_load_uri(record->webview, start_address(settings.url).c_str());
+void show_as_configured(WindowRecord& record, const WindowSettings& settings) {
+    GtkWindow* window = GTK_WINDOW(record.window.get());
     if (settings.maximized) {
         gtk_window_maximize(window);
     }
@@ -170,8 +147,37 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
             gtk_window_present(window);
         }
     } else {
-        gtk_widget_show(view);
+        gtk_widget_show(GTK_WIDGET(record.webview));
     }
+}
+
+}  // namespace
+
+ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
+    GObjectRef<GdkPixbuf> icon;
+    if (window_icon()) {
+        icon = pixbuf_from_icon(*window_icon());
+        if (!icon) {
+            return ShellError{"the window icon is not a valid RGBA image"};
+        }
+    }
+
+    auto record = std::make_unique<WindowRecord>();
+    record->runtime = this;
+    record->id = next_window_id_++;
+    record->label = settings.label;
+    record->window = make_window(settings, icon.get());
+    record->content =
+        GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    prepare_content(*record);
+    record->webview = make_web_view(web_context_.get(), record->content.get(), settings);
+    gtk_container_add(GTK_CONTAINER(record->window.get()), GTK_WIDGET(record->webview));
+    record->view_state =
+        std::make_shared<WebViewState>(WebViewState{record->webview, record->label});
+    connect_window_signals(*record);
+
+    webkit_web_view_load_uri(record->webview, start_address(settings.url).c_str());
+    show_as_configured(*record, settings);
     windows_.emplace(record->id, std::move(record));
     return shell_success();
 }
@@ -179,8 +185,7 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
 gboolean GtkRuntime::on_close_request(WindowRecord& record) {
     gboolean keep = TRUE;
     guarded([&] {
-        const ShellWindow window(ShellHandle{shared_from_this()}, record.id, record.label,
-                                 WebViewHandle{record.label, record.label, record.view_state});
+        const ShellWindow window = shell_window(record);
         WindowNotice notice;
         notice.kind = WindowNoticeKind::close_requested;
         notice.close_canceller = CloseCanceller::listening();
@@ -195,11 +200,7 @@ bool GtkRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice
 }
 
 void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {
-    guarded([&] {
-        const ShellWindow window(ShellHandle{shared_from_this()}, record.id, record.label,
-                                 WebViewHandle{record.label, record.label, record.view_state});
-        deliver_window_notice(window, std::move(notice));
-    });
+    guarded([&] { deliver_window_notice(shell_window(record), std::move(notice)); });
 }
 
 void GtkRuntime::on_window_destroyed(std::uint32_t id) {
@@ -213,12 +214,7 @@ void GtkRuntime::on_window_destroyed(std::uint32_t id) {
     std::unique_ptr<WindowRecord> record = std::move(found->second);
     windows_.erase(found);
     record->view_state->view = nullptr;
-    record->delete_signal.disconnect();
-    record->destroy_signal.disconnect();
-    record->message_signal.disconnect();
-    record->configure_signal.disconnect();
-    record->focus_in_signal.disconnect();
-    record->focus_out_signal.disconnect();
+    record->signals.clear();
     // The widget is being destroyed by GTK: drop our reference once that is over.
     g_idle_add(
         [](gpointer data) -> gboolean {
