@@ -46,6 +46,8 @@ TEST(BuiltinPath, EachCommandWorksOnThePathTextAlone) {
     const Case cases[] = {
         {"path", "basename", {{"path", "/var/tmp/report.txt"}}, "report.txt"},
         {"path", "basename", {{"path", "/var/tmp/"}}, ""},
+        {"path", "basename", {{"path", "/home/পরিষ্কার/ফাইল.txt"}}, "ফাইল.txt"},
+        {"path", "join", {{"paths", {"পরিষ্কার", "ফাইল"}}}, "পরিষ্কার/ফাইল"},
         {"path", "dirname", {{"path", "/var/tmp/report.txt"}}, "/var/tmp"},
         {"path", "dirname", {{"path", "report.txt"}}, ""},
         {"path", "extname", {{"path", "archive.tar.gz"}}, "gz"},
