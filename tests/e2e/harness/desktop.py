@@ -96,16 +96,20 @@ class Desktop:
             raise StepFailed(f"{' '.join(argv)} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout.decode(errors="replace")
 
-    def tree(self):
-        # A window that goes away while xwininfo walks the tree makes it fail: walk again.
+    def x_retried(self, *argv):
+        """Like x(), for queries that fail when a window they pass through goes away meanwhile,
+        as when xwininfo walks the tree or the window manager replaces a frame: ask again."""
         for _ in range(10):
-            result = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+            result = subprocess.run(list(argv), capture_output=True,
                                     env=dict(os.environ, DISPLAY=self.display), timeout=20)
             if result.returncode == 0:
-                return parse_tree(result.stdout.decode(errors="replace"))
+                return result.stdout.decode(errors="replace")
             time.sleep(0.05)
-        raise StepFailed("xwininfo -root -tree kept failing: "
+        raise StepFailed(f"{' '.join(argv)} kept failing: "
                          + result.stderr.decode(errors="replace"))
+
+    def tree(self):
+        return parse_tree(self.x_retried("xwininfo", "-root", "-tree"))
 
     def _window_manager_ready(self):
         out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
@@ -125,13 +129,13 @@ class Desktop:
         return [socket for socket in panel.children if socket.children]
 
     def map_state(self, window_id):
-        out = self.x("xwininfo", "-id", str(window_id))
+        out = self.x_retried("xwininfo", "-id", str(window_id))
         match = re.search(r"Map State:\s*(\w+)", out)
         return match.group(1) if match else None
 
     def geometry(self, window_id):
         """(x, y, width, height) of a window, x and y on the screen."""
-        out = self.x("xwininfo", "-id", str(window_id))
+        out = self.x_retried("xwininfo", "-id", str(window_id))
 
         def field(label):
             return int(re.search(label + r":\s*(-?\d+)", out).group(1))
@@ -161,10 +165,20 @@ class Desktop:
 
     # ---- acting ----------------------------------------------------------------------
 
-    def click(self, x, y, button=1):
+    def pointer(self):
+        """(x, y) of the pointer on the screen."""
+        out = self.x("xdotool", "getmouselocation", "--shell")
+        fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(fields["X"]), int(fields["Y"])
+
+    def move_pointer(self, x, y):
         # No --sync: it waits for a motion that never comes when the pointer is there already.
         self.x("xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.2)
+        wait_until(lambda: self.pointer() == (x, y), 5, f"the pointer to reach {x}, {y}",
+                   interval=0.02)
+
+    def click(self, x, y, button=1):
+        self.move_pointer(x, y)
         self.x("xdotool", "click", str(button))
 
     def key(self, window_id, keys):
@@ -172,7 +186,7 @@ class Desktop:
         self.x("xdotool", "key", "--clearmodifiers", keys)
 
     def move_pointer_away(self):
-        self.x("xdotool", "mousemove", "5", str(SCREEN_HEIGHT - 5))
+        self.move_pointer(5, SCREEN_HEIGHT - 5)
 
     def screenshot(self, path):
         self.x("import", "-window", "root", "-silent", path)
