@@ -19,6 +19,7 @@ class Desktop:
     def __init__(self, log_dir):
         self.log_dir = log_dir
         self.display = None
+        self._tray_host = None
         self._started = []
 
     def __enter__(self):
@@ -26,12 +27,7 @@ class Desktop:
             self._start_display()
             self._start("openbox", ["openbox"])
             wait_until(self._window_manager_ready, 15, "openbox to manage the display")
-            self._start(
-                "trayer",
-                ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                 "--width", "100", "--height", "24"],
-            )
-            wait_until(self._tray_panel, 15, "trayer's panel")
+            self._start_tray_host()
         except BaseException:
             self.stop()
             raise
@@ -45,6 +41,21 @@ class Desktop:
         for process in reversed(self._started):
             processes.stop(process)
         self._started.clear()
+
+    def _start_tray_host(self):
+        self._tray_host = self._start(
+            "trayer",
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+             "--width", "100", "--height", "24"],
+        )
+        wait_until(self._tray_panel, 15, "trayer's panel")
+
+    def restart_tray_host(self):
+        """Ends the tray host, as when it crashes, and starts a new one."""
+        processes.stop(self._tray_host)
+        self._started.remove(self._tray_host)
+        wait_until(lambda: self._tray_panel() is None, 10, "trayer's panel to go away")
+        self._start_tray_host()
 
     def env(self):
         return {"DISPLAY": self.display}
@@ -142,6 +153,20 @@ class Desktop:
 
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
                 field("Width"), field("Height"))
+
+    def wm_state(self, window_id):
+        """The ICCCM state the window manager gives the window: Normal, Iconic or Withdrawn
+        (also when the property is gone)."""
+        out = self.x("xprop", "-id", str(window_id), "WM_STATE", check=False)
+        match = re.search(r"window state:\s*(\w+)", out)
+        return match.group(1) if match else "Withdrawn"
+
+    def net_wm_state(self, window_id):
+        """The EWMH state atoms of the window, such as _NET_WM_STATE_MAXIMIZED_VERT."""
+        out = self.x("xprop", "-id", str(window_id), "_NET_WM_STATE", check=False)
+        if "=" not in out:
+            return set()
+        return {atom.strip() for atom in out.split("=", 1)[1].split(",") if atom.strip()}
 
     def visible_top_levels(self):
         out = self.x("xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ".*",
