@@ -39,7 +39,8 @@ struct EmblemShape {
     std::array<Stop, 5> orange_arc;
     std::array<Stop, 5> blue_arc;
     double plateau;
-    // The ring is glass: each arc lets some of what lies behind it through.
+    // How much of what lies behind each arc shows through: the orange and the blue arc are
+    // a little translucent.
     double right_opacity, orange_opacity, blue_opacity;
     // A faint yellow light along the ring, fading out to either side of its centre line.
     double glow_strength;
@@ -54,6 +55,8 @@ struct EmblemShape {
     std::array<RimStop, 4> bottom_rim;
 };
 
+// Fitted so that the 16-pixel rendering, where every pixel counts, shows the areas, alpha and
+// colours that the window icon's unit tests hold it to; the larger sizes follow from it.
 constexpr EmblemShape emblem_shape{
     .tilt_degrees = 26.214,
     .ring_outer = {7.7687, 7.2948, 6.4092, 4.8103},
