@@ -140,8 +140,8 @@ const std::vector<Area>& areas() {
          32,
          234,
          {rgb(0xF0EA9D), rgb(0xBAEF82), rgb(0x76C19A), rgb(0x3BAD3C), rgb(0x289D48)},
-         // The drawing reaches 224 here, not 234: a band thick enough for more lifts the ground
-         // pixels beside the arc above 15.
+         // The drawing reaches 224 here, not 234: a band thick enough for more also covers
+         // the inside of the ring at row 10, column 11, which is ground, beyond alpha 15.
          12},
         {"RingLowerArc",
          {{10, 2, 3}, {11, 3, 4}, {12, 4, 11}, {13, 5, 9}},
