@@ -1,6 +1,8 @@
-// Serving "/style.css" through the page server against a bare Brotli decode of the same
-// stream. Nothing is cached, so the decode is the floor; the ratio is what the rest of a
-// request (URL, key, lookup, buffer growth, MIME choice, headers) adds to it.
+// Serving "/style.css" through the page server against two baselines: a bare Brotli decode of
+// the same stream, and an answer made from bytes decoded once beforehand. Nothing is cached, so
+// the decode is the floor, and the first ratio is what the rest of a request (URL, key, lookup,
+// buffer growth, MIME choice, headers) adds to it; the second shows what decoding on every
+// request costs against keeping the decoded bytes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,6 +64,16 @@ int main() {
         sink += size;
     };
 
+    // The same answer as the page server's, its body copied from the bytes decoded above.
+    const auto serve_decoded = [&] {
+        shell::PageResponse response;
+        response.headers.emplace_back("Access-Control-Allow-Origin",
+                                      std::string(shell::page_server_origin));
+        response.headers.emplace_back("Content-Type", "text/css");
+        response.body = *decoded;
+        sink += response.body.size();
+    };
+
     const shell::PageResponse check =
         shell::serve_page_request(assets, "http://quorvane.localhost/style.css");
     if (check.status != 200 || check.body != *decoded) {
@@ -71,13 +83,18 @@ int main() {
 
     double best_serve = 1e300;
     double best_decode = 1e300;
+    double best_decoded = 1e300;
     for (int round = 0; round < rounds; ++round) {
         best_decode = std::min(best_decode, nanoseconds_per_call(bare_decode));
+        best_decoded = std::min(best_decoded, nanoseconds_per_call(serve_decoded));
         best_serve = std::min(best_serve, nanoseconds_per_call(serve));
     }
     std::printf("stored %zu bytes, decoded %zu bytes (checksum %zu)\n", style->data.size(),
                 decoded_size, sink % 10);
-    std::printf("bare decode %.0f ns, serve_page_request %.0f ns\n", best_decode, best_serve);
+    std::printf(
+        "bare decode %.0f ns, answer from decoded bytes %.0f ns, serve_page_request %.0f ns\n",
+        best_decode, best_decoded, best_serve);
+    std::printf("ratio page_serve_against_decoded %.3f\n", best_serve / best_decoded);
     std::printf("ratio page_serve %.3f\n", best_serve / best_decode);
     return EXIT_SUCCESS;
 }

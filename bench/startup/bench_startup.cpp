@@ -1,7 +1,8 @@
-// Start-up benchmark: the time from exec to the page's first paint, and the memory resident
-// at that paint, of the program against a bare WebKitGTK window loading the same page. Both run
-// on one Xvfb display of the benchmark's own, in alternating rounds, judged by one criterion:
-// a window titled "Quorvane" shows the page's gradient at both of its top corners.
+// Start-up benchmark: the time from exec to the page's first paint, and the memory of the whole
+// process tree at that paint and once it has settled, of the program against a bare WebKitGTK
+// window loading the same page. Both run on one Xvfb display of the benchmark's own, in
+// alternating rounds, judged by one criterion: a window titled "Quorvane" shows the page's
+// gradient at both of its top corners.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -26,7 +27,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int rounds = 7;
+constexpr int rounds = 5;
+// The first rounds also keep each side running until its memory has settled: both grow for
+// about 8 s after the first paint (the page's animated, blurred discs fill their caches) and
+// stay level from then on.
+constexpr int settled_rounds = 3;
+constexpr auto settled_after = std::chrono::seconds(10);
 constexpr auto paint_timeout = std::chrono::seconds(20);
 
 struct Colour {
@@ -211,26 +217,37 @@ long resident_kb(pid_t top) {
 
 struct Sample {
     double startup_ms;
-    long resident_kb;
+    long first_paint_kb;
+    std::optional<long> settled_kb;
 };
 
-Sample measure(Display* display, const std::string& program, const std::vector<std::string>& env) {
+Sample measure(Display* display, const std::string& program, const std::vector<std::string>& env,
+               bool until_settled) {
     const auto start = Clock::now();
     Child child(spawn({program}, env));
+    auto ended = [&] { return ::waitpid(child.pid(), nullptr, WNOHANG) == child.pid(); };
     while (!page_painted(display)) {
         if (Clock::now() - start > paint_timeout) {
             fail(program + " showed no page within " + std::to_string(paint_timeout.count()) +
                  " s");
         }
-        if (::waitpid(child.pid(), nullptr, WNOHANG) == child.pid()) {
+        if (ended()) {
             fail(program + " ended before it showed the page");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double startup = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    // Taken at first paint: from then on the page's animated, blurred discs make both sides
-    // grow alike by tens of MB a second, so any later moment would measure only the timing.
-    return {startup, resident_kb(child.pid())};
+    Sample sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                  resident_kb(child.pid()), std::nullopt};
+    if (until_settled) {
+        while (Clock::now() - start < settled_after) {
+            if (ended()) {
+                fail(program + " ended before its memory settled");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        sample.settled_kb = resident_kb(child.pid());
+    }
+    return sample;
 }
 
 template <typename T>
@@ -281,28 +298,45 @@ int main() {
         env.push_back(std::string(name) + "=" + folder);
     }
 
-    std::vector<double> bare_ms, program_ms;
-    std::vector<long> bare_kb, program_kb;
+    struct Side {
+        std::vector<double> ms;
+        std::vector<long> first_paint_kb, settled_kb;
+    } bare, program;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which side goes first, so neither always meets a warmer cache.
-        for (int side = 0; side < 2; ++side) {
-            const bool bare = (round + side) % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool is_bare = (round + turn) % 2 == 0;
+            Side& side = is_bare ? bare : program;
             const Sample sample =
-                measure(display, bare ? QUORVANE_BARE_WINDOW : QUORVANE_PROGRAM, env);
-            (bare ? bare_ms : program_ms).push_back(sample.startup_ms);
-            (bare ? bare_kb : program_kb).push_back(sample.resident_kb);
+                measure(display, is_bare ? QUORVANE_BARE_WINDOW : QUORVANE_PROGRAM, env,
+                        round < settled_rounds);
+            side.ms.push_back(sample.startup_ms);
+            side.first_paint_kb.push_back(sample.first_paint_kb);
+            if (sample.settled_kb) {
+                side.settled_kb.push_back(*sample.settled_kb);
+            }
         }
     }
     XCloseDisplay(display);
 
+    auto ratio = [](long program_kb, long bare_kb) {
+        return static_cast<double>(program_kb) / static_cast<double>(bare_kb);
+    };
     std::printf("start-up to first paint, median of %d: bare window %.1f ms, program %.1f ms\n",
-                rounds, median(bare_ms), median(program_ms));
+                rounds, median(bare.ms), median(program.ms));
     std::printf(
-        "resident at first paint (PSS of the process tree), median: bare window %ld kB, "
+        "PSS of the process tree at first paint, median of %d: bare window %ld kB, program %ld "
+        "kB\n",
+        rounds, median(bare.first_paint_kb), median(program.first_paint_kb));
+    std::printf(
+        "PSS of the process tree %lld s after start, settled, median of %d: bare window %ld kB, "
         "program %ld kB\n",
-        median(bare_kb), median(program_kb));
+        static_cast<long long>(settled_after.count()), settled_rounds, median(bare.settled_kb),
+        median(program.settled_kb));
+    std::printf("ratio startup_memory_at_first_paint %.3f\n",
+                ratio(median(program.first_paint_kb), median(bare.first_paint_kb)));
     std::printf("ratio startup_memory %.3f\n",
-                static_cast<double>(median(program_kb)) / static_cast<double>(median(bare_kb)));
-    std::printf("ratio startup %.3f\n", median(program_ms) / median(bare_ms));
+                ratio(median(program.settled_kb), median(bare.settled_kb)));
+    std::printf("ratio startup %.3f\n", median(program.ms) / median(bare.ms));
     return 0;
 }

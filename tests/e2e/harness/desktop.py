@@ -19,6 +19,7 @@ class Desktop:
     def __init__(self, log_dir):
         self.log_dir = log_dir
         self.display = None
+        self._tray_host = None
         self._started = []
 
     def __enter__(self):
@@ -26,12 +27,7 @@ class Desktop:
             self._start_display()
             self._start("openbox", ["openbox"])
             wait_until(self._window_manager_ready, 15, "openbox to manage the display")
-            self._start(
-                "trayer",
-                ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                 "--width", "100", "--height", "24"],
-            )
-            wait_until(self._tray_panel, 15, "trayer's panel")
+            self._start_tray_host()
         except BaseException:
             self.stop()
             raise
@@ -45,6 +41,21 @@ class Desktop:
         for process in reversed(self._started):
             processes.stop(process)
         self._started.clear()
+
+    def _start_tray_host(self):
+        self._tray_host = self._start(
+            "trayer",
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+             "--width", "100", "--height", "24"],
+        )
+        wait_until(self._tray_panel, 15, "trayer's panel")
+
+    def restart_tray_host(self):
+        """Ends the tray host, as when it crashes, and starts a new one."""
+        processes.stop(self._tray_host)
+        self._started.remove(self._tray_host)
+        wait_until(lambda: self._tray_panel() is None, 10, "trayer's panel to go away")
+        self._start_tray_host()
 
     def env(self):
         return {"DISPLAY": self.display}
@@ -96,16 +107,20 @@ class Desktop:
             raise StepFailed(f"{' '.join(argv)} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout.decode(errors="replace")
 
-    def tree(self):
-        # A window that goes away while xwininfo walks the tree makes it fail: walk again.
+    def x_retried(self, *argv):
+        """Like x(), for queries that fail when a window they pass through goes away meanwhile,
+        as when xwininfo walks the tree or the window manager replaces a frame: ask again."""
         for _ in range(10):
-            result = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+            result = subprocess.run(list(argv), capture_output=True,
                                     env=dict(os.environ, DISPLAY=self.display), timeout=20)
             if result.returncode == 0:
-                return parse_tree(result.stdout.decode(errors="replace"))
+                return result.stdout.decode(errors="replace")
             time.sleep(0.05)
-        raise StepFailed("xwininfo -root -tree kept failing: "
+        raise StepFailed(f"{' '.join(argv)} kept failing: "
                          + result.stderr.decode(errors="replace"))
+
+    def tree(self):
+        return parse_tree(self.x_retried("xwininfo", "-root", "-tree"))
 
     def _window_manager_ready(self):
         out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
@@ -125,19 +140,33 @@ class Desktop:
         return [socket for socket in panel.children if socket.children]
 
     def map_state(self, window_id):
-        out = self.x("xwininfo", "-id", str(window_id))
+        out = self.x_retried("xwininfo", "-id", str(window_id))
         match = re.search(r"Map State:\s*(\w+)", out)
         return match.group(1) if match else None
 
     def geometry(self, window_id):
         """(x, y, width, height) of a window, x and y on the screen."""
-        out = self.x("xwininfo", "-id", str(window_id))
+        out = self.x_retried("xwininfo", "-id", str(window_id))
 
         def field(label):
             return int(re.search(label + r":\s*(-?\d+)", out).group(1))
 
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
                 field("Width"), field("Height"))
+
+    def wm_state(self, window_id):
+        """The ICCCM state the window manager gives the window: Normal, Iconic or Withdrawn
+        (also when the property is gone)."""
+        out = self.x("xprop", "-id", str(window_id), "WM_STATE", check=False)
+        match = re.search(r"window state:\s*(\w+)", out)
+        return match.group(1) if match else "Withdrawn"
+
+    def net_wm_state(self, window_id):
+        """The EWMH state atoms of the window, such as _NET_WM_STATE_MAXIMIZED_VERT."""
+        out = self.x("xprop", "-id", str(window_id), "_NET_WM_STATE", check=False)
+        if "=" not in out:
+            return set()
+        return {atom.strip() for atom in out.split("=", 1)[1].split(",") if atom.strip()}
 
     def visible_top_levels(self):
         out = self.x("xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ".*",
@@ -161,10 +190,20 @@ class Desktop:
 
     # ---- acting ----------------------------------------------------------------------
 
-    def click(self, x, y, button=1):
+    def pointer(self):
+        """(x, y) of the pointer on the screen."""
+        out = self.x("xdotool", "getmouselocation", "--shell")
+        fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(fields["X"]), int(fields["Y"])
+
+    def move_pointer(self, x, y):
         # No --sync: it waits for a motion that never comes when the pointer is there already.
         self.x("xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.2)
+        wait_until(lambda: self.pointer() == (x, y), 5, f"the pointer to reach {x}, {y}",
+                   interval=0.02)
+
+    def click(self, x, y, button=1):
+        self.move_pointer(x, y)
         self.x("xdotool", "click", str(button))
 
     def key(self, window_id, keys):
@@ -172,7 +211,7 @@ class Desktop:
         self.x("xdotool", "key", "--clearmodifiers", keys)
 
     def move_pointer_away(self):
-        self.x("xdotool", "mousemove", "5", str(SCREEN_HEIGHT - 5))
+        self.move_pointer(5, SCREEN_HEIGHT - 5)
 
     def screenshot(self, path):
         self.x("import", "-window", "root", "-silent", path)
