@@ -103,7 +103,7 @@ TEST_F(JunkCommand, RemovesAndCountsEntriesAndLeavesWhatItMustNotTouch) {
 }
 
 TEST_F(JunkCommand, ATempFolderThatIsTheWindowsTempIsWalkedTwice) {
-    ScopedEnv same("TMPDIR", (root_ / "win").string() + "\\Temp");
+    ScopedEnv same("TMPDIR", (root_ / "win/Temp").string());
     write_file(root_ / "win/Temp/free");
     write_file(root_ / "win/Temp/held", "kept");
     ChildProcess holder = ChildProcess::sleeper(root_ / "win/Temp/held", std::nullopt);
