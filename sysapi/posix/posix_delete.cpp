@@ -56,10 +56,10 @@ Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
     return success();
 }
 
-// Removes an emptied folder. Retried while it is not empty yet, 50 attempts in all; then that
+// Removes an emptied folder. Retried while it is not empty yet, `attempts` in all; then that
 // is the result.
 Status remove_emptied_folder(int parent_fd, const std::string& name, const FileId& id,
-                             const HeldOpenFiles& held) {
+                             const HeldOpenFiles& held, int attempts) {
     if (Status free = refuse_if_held(held, id, "unlinkat"); !free) {
         return free;
     }
@@ -67,7 +67,7 @@ Status remove_emptied_folder(int parent_fd, const std::string& name, const FileI
         if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
             return success();
         }
-        if ((errno != ENOTEMPTY && errno != EEXIST) || attempt == max_attempts) {
+        if ((errno != ENOTEMPTY && errno != EEXIST) || attempt >= attempts) {
             return last_error("unlinkat");
         }
         ::sched_yield();
@@ -248,9 +248,12 @@ class TreeRemoval {
             }
             up_fd = levels_[depth - 1].fd.get();
         }
-        Status removed = remove_emptied_folder(up_fd, level.name, level.identity.id, held_);
-        if (!removed && removed.error().code == ENOTEMPTY && !level.listed_again) {
-            // What was created behind the listing's position: list the folder once more.
+        // Not empty at the first try: list the folder once more before the retries, in case
+        // something was created behind the listing's position.
+        Status removed = remove_emptied_folder(up_fd, level.name, level.identity.id, held_,
+                                               level.listed_again ? max_attempts : 1);
+        if (!removed && (removed.error().code == ENOTEMPTY || removed.error().code == EEXIST) &&
+            !level.listed_again) {
             level.listed_again = true;
             if (::lseek(level.fd.get(), 0, SEEK_SET) != 0) {
                 return last_error("lseek");
