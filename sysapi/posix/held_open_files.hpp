@@ -27,8 +27,9 @@ struct FileIdHash {
 };
 
 // What running processes hold open at one moment: their open descriptors, their current
-// folders and the files they have mapped into memory. On Windows such an entry cannot be
-// deleted (a sharing violation); the Linux layer keeps that rule by asking this set.
+// folders, the files they have mapped into memory and the Unix sockets they have bound. On
+// Windows such an entry cannot be deleted (a sharing violation); the Linux layer keeps that
+// rule by asking this set.
 class HeldOpenFiles {
   public:
     // Walks /proc once. Descriptors of this process for which `is_own_walk_fd` says true

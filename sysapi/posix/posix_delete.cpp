@@ -2,18 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <string>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "directory_reader.hpp"
 #include "posix_error.hpp"
+#include "posix_listing.hpp"
 #include "posix_paths.hpp"
 #include "unique_fd.hpp"
 
@@ -24,104 +23,67 @@ namespace {
 constexpr int max_attempts = 50;
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-UniqueFd open_parent(const std::string& parent) {
-    // The folder part is the caller's folder, opened as the listing opened it; only the last
-    // component, the entry itself, is never followed.
-    return UniqueFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// How many levels of a tree keep their folder open. Deeper down, the levels above are closed
+// and opened again through ".." on the way back.
+constexpr std::size_t open_levels = 32;
+constexpr std::size_t reader_buffer = 32 * 1024;
+
+// The held-open snapshot is taken once and does not change while it is asked, so an entry it
+// says is held is refused at once: asking again could only give the same answer.
+Status refuse_if_held(const HeldOpenFiles& held, const FileId& id, std::string_view call) {
+    if (held.holds(id)) {
+        return error_of(sharing_violation, call);
+    }
+    return success();
 }
 
-// File systems whose listings give the same inode number as stat, so the held-open check
-// needs no stat per entry.
-bool listing_inodes_match_stat(int folder_fd) {
-    struct statfs fs {};
-    if (::fstatfs(folder_fd, &fs) != 0) {
-        return false;
-    }
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-        case TMPFS_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case XFS_SUPER_MAGIC:
-            return true;
-        default:
-            return false;
-    }
-}
-
-struct Folder {
-    UniqueFd fd;
-    std::string name;  // its name in the folder below it on the stack (or the top's parent)
-    FileId id;
-    bool listing_inodes_match;
-};
-
-Result<Folder> open_folder(int parent_fd, const char* name) {
-    UniqueFd fd(::openat(parent_fd, name, folder_flags));
-    if (!fd) {
-        return last_error("openat");
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        return last_error("fstat");
-    }
-    const bool match = listing_inodes_match_stat(fd.get());
-    return Folder{std::move(fd), name, file_id_of(st), match};
-}
-
-// Unlinks one entry that is not a folder. While a process holds it open it is tried again,
-// yielding the processor between attempts, 50 attempts in all.
-Status remove_entry(const Folder& folder, const RawEntry& entry, const HeldOpenFiles& held) {
-    FileId id{folder.id.device, entry.inode};
-    if (!folder.listing_inodes_match || entry.type == DT_UNKNOWN) {
+// Unlinks one entry of an open folder that is not a folder.
+Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
+                    const HeldOpenFiles& held) {
+    if (!id_known) {
         struct stat st {};
-        if (::fstatat(folder.fd.get(), entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT ? success() : Status(last_error("fstatat"));
         }
         id = file_id_of(st);
     }
-    for (int attempt = 1; held.holds(id); ++attempt) {
-        if (attempt == max_attempts) {
-            return error_of(sharing_violation, "unlinkat");
-        }
-        ::sched_yield();
+    if (Status free = refuse_if_held(held, id, "unlinkat"); !free) {
+        return free;
     }
-    if (::unlinkat(folder.fd.get(), entry.name, 0) != 0 && errno != ENOENT) {
+    if (::unlinkat(folder_fd, name, 0) != 0 && errno != ENOENT) {
         return last_error("unlinkat");
     }
     return success();
 }
 
-// Removes a folder whose listing is exhausted. Retried while it is not empty yet, 50 attempts
-// in all; then that is the result.
-Status remove_emptied_folder(int parent_fd, const Folder& folder, const HeldOpenFiles& held) {
-    if (held.holds(folder.id)) {
-        return error_of(sharing_violation, "unlinkat");
+// Removes an emptied folder. Retried while it is not empty yet, `attempts` in all; then that
+// is the result.
+Status remove_emptied_folder(int parent_fd, const std::string& name, const FileId& id,
+                             const HeldOpenFiles& held, int attempts) {
+    if (Status free = refuse_if_held(held, id, "unlinkat"); !free) {
+        return free;
     }
     for (int attempt = 1;; ++attempt) {
-        if (::unlinkat(parent_fd, folder.name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
+        if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
             return success();
         }
-        if ((errno != ENOTEMPTY && errno != EEXIST) || attempt == max_attempts) {
+        if ((errno != ENOTEMPTY && errno != EEXIST) || attempt >= attempts) {
             return last_error("unlinkat");
         }
         ::sched_yield();
     }
 }
 
-bool is_folder_entry(int folder_fd, const RawEntry& entry, bool& gone) {
-    gone = false;
-    if (entry.type != DT_UNKNOWN) {
-        return entry.type == DT_DIR;
+// A mount point is never entered, whatever is mounted there: like a junction it is only
+// removed as the entry itself, which the kernel refuses while it is mounted here.
+Status remove_mount_point(int parent_fd, const char* name) {
+    if (::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        return last_error("unlinkat");
     }
-    struct stat st {};
-    if (::fstatat(folder_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        gone = errno == ENOENT;
-        return false;
-    }
-    return S_ISDIR(st.st_mode);
+    return success();
 }
 
-// The top path is a link: a link to a folder is removed as the link (its target is never
+// The top entry is a link: a link to a folder is removed as the link (its target is never
 // entered); anything else is not a folder.
 Status remove_top_link(int parent_fd, const std::string& name) {
     struct stat link {};
@@ -139,40 +101,303 @@ Status remove_top_link(int parent_fd, const std::string& name) {
     return success();
 }
 
-// A folder on another file system is mounted here: like a junction it is never entered, only
-// removed as the entry itself (which the kernel refuses while it is mounted).
-Status remove_mount_point(int parent_fd, const char* name) {
-    if (::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0) {
+bool is_folder_entry(int folder_fd, const RawEntry& entry, bool& gone) {
+    gone = false;
+    if (entry.type != DT_UNKNOWN) {
+        return entry.type == DT_DIR;
+    }
+    struct stat st {};
+    if (::fstatat(folder_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        gone = errno == ENOENT;
+        return false;
+    }
+    return S_ISDIR(st.st_mode);
+}
+
+struct OpenedFolder {
+    UniqueFd fd;
+    FolderIdentity identity;
+};
+
+Result<OpenedFolder> open_folder(int parent_fd, const char* name) {
+    UniqueFd fd(::openat(parent_fd, name, folder_flags));
+    if (!fd) {
+        return last_error("openat");
+    }
+    auto identity = identify_folder(fd.get());
+    if (!identity) {
+        return identity.error();
+    }
+    return OpenedFolder{std::move(fd), identity.value()};
+}
+
+// One folder of the tree on the way down. Its listing goes on where it stood after a level
+// below it is done; only a level that was closed meanwhile is listed again from its start,
+// which meets just what is left, since everything met before is gone.
+struct Level {
+    std::string name;  // in the level above; for the top, in the parent folder
+    FolderIdentity identity;
+    UniqueFd fd;  // closed while the level is out of the open window
+    std::unique_ptr<DirectoryReader> reader;
+    bool listed_again = false;
+};
+
+class TreeRemoval {
+  public:
+    TreeRemoval(const ParentFolder& parent, const HeldOpenFiles& held)
+        : parent_(parent), held_(held) {}
+
+    Status run(std::string name, OpenedFolder top) {
+        push(std::move(name), std::move(top));
+        for (;;) {
+            Level& level = levels_.back();
+            auto next = level.reader->next(level.fd.get());
+            if (!next) {
+                return next.error();
+            }
+            if (next.value()) {
+                if (Status handled = handle(*next.value()); !handled) {
+                    return handled;
+                }
+                continue;
+            }
+            auto finished = finish_level();
+            if (!finished) {
+                return finished.error();
+            }
+            if (finished.value()) {
+                return success();
+            }
+        }
+    }
+
+  private:
+    Status handle(const RawEntry& entry) {
+        Level& level = levels_.back();
+        bool gone = false;
+        if (is_folder_entry(level.fd.get(), entry, gone)) {
+            auto child = open_child(entry.name);
+            if (child) {
+                if (is_mount_point(child.value().identity, level.identity)) {
+                    child.value().fd.reset();
+                    return remove_mount_point(level.fd.get(), entry.name);
+                }
+                if (Status free = refuse_if_held(held_, child.value().identity.id, "openat");
+                    !free) {
+                    return free;
+                }
+                push(entry.name, std::move(child).value());
+                return success();
+            }
+            const unsigned long code = child.error().code;
+            if (code == ENOENT) {
+                return success();
+            }
+            if (code != ELOOP && code != ENOTDIR) {
+                return child.error();
+            }
+            // It stopped being a folder since it was listed: remove it as an entry.
+        } else if (gone) {
+            return success();
+        }
+        const bool id_known = parent_.listing_inodes_match && entry.type != DT_UNKNOWN;
+        return remove_entry(level.fd.get(), entry.name,
+                            FileId{level.identity.id.device, entry.inode}, id_known, held_);
+    }
+
+    // Opens a sub-folder of the deepest level; when the descriptors run out, closes the
+    // highest open level above it and tries again.
+    Result<OpenedFolder> open_child(const char* name) {
+        for (;;) {
+            auto child = open_folder(levels_.back().fd.get(), name);
+            if (child || (child.error().code != EMFILE && child.error().code != ENFILE) ||
+                first_open_ + 1 >= levels_.size()) {
+                return child;
+            }
+            close_highest_open_level();
+        }
+    }
+
+    void push(std::string name, OpenedFolder folder) {
+        if (levels_.size() - first_open_ >= open_levels) {
+            close_highest_open_level();
+        }
+        Level level;
+        level.name = std::move(name);
+        level.identity = folder.identity;
+        level.fd = std::move(folder.fd);
+        level.reader = take_reader();
+        levels_.push_back(std::move(level));
+    }
+
+    void close_highest_open_level() {
+        Level& level = levels_[first_open_];
+        level.fd.reset();
+        give_back_reader(std::move(level.reader));
+        ++first_open_;
+    }
+
+    // The deepest level's listing is exhausted: remove its folder. True when that was the top.
+    Result<bool> finish_level() {
+        Level& level = levels_.back();
+        const std::size_t depth = levels_.size() - 1;
+        int up_fd = parent_.fd;
+        if (depth > 0) {
+            if (Status reopened = reopen_level_above(); !reopened) {
+                return reopened.error();
+            }
+            up_fd = levels_[depth - 1].fd.get();
+        }
+        // Not empty at the first try: list the folder once more before the retries, in case
+        // something was created behind the listing's position.
+        Status removed = remove_emptied_folder(up_fd, level.name, level.identity.id, held_,
+                                               level.listed_again ? max_attempts : 1);
+        if (!removed && (removed.error().code == ENOTEMPTY || removed.error().code == EEXIST) &&
+            !level.listed_again) {
+            level.listed_again = true;
+            if (::lseek(level.fd.get(), 0, SEEK_SET) != 0) {
+                return last_error("lseek");
+            }
+            level.reader->clear();
+            return false;
+        }
+        if (!removed) {
+            return removed.error();
+        }
+        give_back_reader(std::move(level.reader));
+        levels_.pop_back();
+        if (first_open_ > levels_.size()) {
+            first_open_ = levels_.size();
+        }
+        return levels_.empty();
+    }
+
+    // Opens the level above the deepest one again when it was closed, through "..", checking
+    // that it is still the folder that was left (a link is never followed on the way).
+    Status reopen_level_above() {
+        const std::size_t above = levels_.size() - 2;
+        if (above >= first_open_) {
+            return success();
+        }
+        UniqueFd fd(::openat(levels_.back().fd.get(), "..", folder_flags));
+        if (!fd) {
+            return last_error("openat");
+        }
+        auto identity = identify_folder(fd.get());
+        if (!identity) {
+            return identity.error();
+        }
+        Level& level = levels_[above];
+        if (!(identity.value().id == level.identity.id)) {
+            return error_of(ESTALE, "openat");  // the tree was moved meanwhile
+        }
+        level.fd = std::move(fd);
+        level.reader = take_reader();
+        level.listed_again = false;
+        first_open_ = above;
+        return success();
+    }
+
+    std::unique_ptr<DirectoryReader> take_reader() {
+        if (spare_readers_.empty()) {
+            return std::make_unique<DirectoryReader>(reader_buffer);
+        }
+        std::unique_ptr<DirectoryReader> reader = std::move(spare_readers_.back());
+        spare_readers_.pop_back();
+        reader->clear();
+        return reader;
+    }
+
+    void give_back_reader(std::unique_ptr<DirectoryReader> reader) {
+        if (reader) {
+            spare_readers_.push_back(std::move(reader));
+        }
+    }
+
+    const ParentFolder& parent_;
+    const HeldOpenFiles& held_;
+    std::vector<Level> levels_;
+    std::size_t first_open_ = 0;  // levels from here down are open
+    std::vector<std::unique_ptr<DirectoryReader>> spare_readers_;
+};
+
+Result<ParentFolder> open_parent_of(const ParentAndName& parts, UniqueFd& holder) {
+    // The folder part is the caller's folder, opened as a listing opens it; only the last
+    // component, the entry itself, is never followed.
+    holder.reset(::open(parts.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!holder) {
+        return last_error("open");
+    }
+    auto identity = identify_folder(holder.get());
+    if (!identity) {
+        return identity.error();
+    }
+    return ParentFolder{holder.get(), identity.value(), listing_inodes_match_stat(holder.get())};
+}
+
+}  // namespace
+
+Status remove_file_at(const ParentFolder& parent, const std::string& name,
+                      const HeldOpenFiles& held, EntryHint hint) {
+    if (hint.type == DT_DIR) {
+        return error_of(EISDIR, "unlinkat");
+    }
+    if (hint.type != DT_UNKNOWN && parent.listing_inodes_match) {
+        // unlinkat refuses a folder by itself, so the listing's word is enough here.
+        const FileId id{parent.identity.id.device, hint.inode};
+        if (Status free = refuse_if_held(held, id, "unlinkat"); !free) {
+            return free;
+        }
+        if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
+            return last_error("unlinkat");
+        }
+        return success();
+    }
+    struct stat st {};
+    if (::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return last_error("fstatat");
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return error_of(EISDIR, "unlinkat");
+    }
+    if (Status free = refuse_if_held(held, file_id_of(st), "unlinkat"); !free) {
+        return free;
+    }
+    if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
         return last_error("unlinkat");
     }
     return success();
 }
 
-}  // namespace
+Status remove_tree_at(const ParentFolder& parent, const std::string& name,
+                      const HeldOpenFiles& held) {
+    auto top = open_folder(parent.fd, name.c_str());
+    if (!top) {
+        const unsigned long code = top.error().code;
+        if (code == ELOOP || code == ENOTDIR) {
+            return remove_top_link(parent.fd, name);
+        }
+        return top.error();
+    }
+    if (is_mount_point(top.value().identity, parent.identity)) {
+        top.value().fd.reset();
+        return remove_mount_point(parent.fd, name.c_str());
+    }
+    TreeRemoval removal(parent, held);
+    return removal.run(name, std::move(top).value());
+}
 
 Status remove_file(std::string_view path, const HeldOpenFiles& held) {
     const ParentAndName parts = split_parent(path);
     if (parts.name.empty()) {
         return error_of(EINVAL, "delete_file");
     }
-    const UniqueFd parent = open_parent(parts.parent);
+    UniqueFd holder;
+    auto parent = open_parent_of(parts, holder);
     if (!parent) {
-        return last_error("open");
+        return parent.error();
     }
-    struct stat st {};
-    if (::fstatat(parent.get(), parts.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return last_error("fstatat");
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return error_of(EISDIR, "unlinkat");
-    }
-    if (held.holds(file_id_of(st))) {
-        return error_of(sharing_violation, "unlinkat");
-    }
-    if (::unlinkat(parent.get(), parts.name.c_str(), 0) != 0) {
-        return last_error("unlinkat");
-    }
-    return success();
+    return remove_file_at(parent.value(), parts.name, held);
 }
 
 Status remove_tree(std::string_view path, const HeldOpenFiles& held) {
@@ -180,85 +405,12 @@ Status remove_tree(std::string_view path, const HeldOpenFiles& held) {
     if (parts.name.empty()) {
         return error_of(EINVAL, "delete_tree");
     }
-    const UniqueFd parent = open_parent(parts.parent);
+    UniqueFd holder;
+    auto parent = open_parent_of(parts, holder);
     if (!parent) {
-        return last_error("open");
+        return parent.error();
     }
-    auto top = open_folder(parent.get(), parts.name.c_str());
-    if (!top) {
-        const unsigned long code = top.error().code;
-        if (code == ELOOP || code == ENOTDIR) {
-            return remove_top_link(parent.get(), parts.name);
-        }
-        return top.error();
-    }
-    struct stat parent_st {};
-    if (::fstat(parent.get(), &parent_st) != 0) {
-        return last_error("fstat");
-    }
-    if (top.value().id.device != parent_st.st_dev) {
-        return remove_mount_point(parent.get(), parts.name.c_str());
-    }
-
-    // Open folders on an explicit stack, never recursion; the walk only ever descends through
-    // folders opened with O_NOFOLLOW relative to their parent.
-    std::vector<Folder> stack;
-    stack.push_back(std::move(top).value());
-    DirectoryReader reader;
-    for (;;) {
-        const Folder& folder = stack.back();
-        auto next = reader.next(folder.fd.get());
-        if (!next) {
-            return next.error();
-        }
-        if (next.value()) {
-            const RawEntry entry = *next.value();
-            bool gone = false;
-            if (is_folder_entry(folder.fd.get(), entry, gone)) {
-                auto child = open_folder(folder.fd.get(), entry.name);
-                if (child) {
-                    if (child.value().id.device != folder.id.device) {
-                        return remove_mount_point(folder.fd.get(), entry.name);
-                    }
-                    if (held.holds(child.value().id)) {
-                        return error_of(sharing_violation, "openat");
-                    }
-                    stack.push_back(std::move(child).value());
-                    reader.clear();
-                    continue;
-                }
-                const unsigned long code = child.error().code;
-                if (code == ENOENT) {
-                    continue;
-                }
-                if (code != ELOOP && code != ENOTDIR) {
-                    return child.error();
-                }
-                // It stopped being a folder since it was listed: remove it as an entry.
-            } else if (gone) {
-                continue;
-            }
-            if (Status removed = remove_entry(folder, entry, held); !removed) {
-                return removed;
-            }
-            continue;
-        }
-
-        Folder done = std::move(stack.back());
-        stack.pop_back();
-        const int parent_fd = stack.empty() ? parent.get() : stack.back().fd.get();
-        if (Status removed = remove_emptied_folder(parent_fd, done, held); !removed) {
-            return removed;
-        }
-        if (stack.empty()) {
-            return success();
-        }
-        // Descending left the parent's listing part way: list it again from its start.
-        if (::lseek(parent_fd, 0, SEEK_SET) != 0) {
-            return last_error("lseek");
-        }
-        reader.clear();
-    }
+    return remove_tree_at(parent.value(), parts.name, held);
 }
 
 }  // namespace sysapi::posix

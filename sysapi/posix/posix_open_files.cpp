@@ -3,7 +3,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,16 +12,21 @@
 #include "directory_reader.hpp"
 #include "held_open_files.hpp"
 #include "proc_files.hpp"
+#include "proc_maps.hpp"
 #include "unique_fd.hpp"
+#include "unix_sockets.hpp"
 
 namespace sysapi::posix {
 
 namespace {
 
-void add_by_stat(HeldOpenFiles& held, int folder_fd, const char* name) {
-    struct stat st {};
-    if (::fstatat(folder_fd, name, &st, 0) == 0) {
-        held.add(file_id_of(st));
+// The device and inode are all that is asked, and the kernel has them without asking the
+// file system: a file held on an unresponsive network mount cannot stall the snapshot.
+void add_by_stat(HeldOpenFiles& held, int folder_fd, const char* name, int flags = 0) {
+    struct statx stx {};
+    if (::statx(folder_fd, name, flags | AT_STATX_DONT_SYNC, STATX_INO, &stx) == 0) {
+        held.add(
+            FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), static_cast<ino_t>(stx.stx_ino)});
     }
 }
 
@@ -50,36 +54,45 @@ void add_open_descriptors(HeldOpenFiles& held, int process_fd, bool own_process,
 }
 
 // Mapped files, by the numbers in maps and, where this process may look (root may), by what
-// map_files leads to: on stacked file systems the two can differ.
-void add_mapped_files(HeldOpenFiles& held, int process_fd) {
+// map_files leads to: on stacked file systems the two can differ. Most processes map the same
+// libraries, so a file already seen in another process is not looked up again.
+void add_mapped_files(HeldOpenFiles& held, int process_fd,
+                      std::unordered_set<FileId, FileIdHash>& seen) {
     const auto maps = read_proc_file(process_fd, "maps");
     if (!maps) {
         return;
     }
     UniqueFd map_files(::openat(process_fd, "map_files", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::unordered_set<FileId, FileIdHash> seen;
-    std::string_view rest(*maps);
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string line(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-
-        char range[64];
-        unsigned major_number = 0;
-        unsigned minor_number = 0;
-        unsigned long long inode = 0;
-        if (std::sscanf(line.c_str(), "%63s %*s %*s %x:%x %llu", range, &major_number,
-                        &minor_number, &inode) != 4 ||
-            inode == 0) {
-            continue;
+    for_each_maps_line(*maps, [&](const MapsLine& line) {
+        if (line.inode == 0) {
+            return;
         }
-        const FileId id{makedev(major_number, minor_number), static_cast<ino_t>(inode)};
+        const FileId id{makedev(line.major, line.minor), static_cast<ino_t>(line.inode)};
         if (!seen.insert(id).second) {
-            continue;
+            return;
         }
         held.add(id);
         if (map_files) {
-            add_by_stat(held, map_files.get(), range);
+            const std::string range(line.range);
+            add_by_stat(held, map_files.get(), range.c_str());
+        }
+    });
+}
+
+// A listening socket is held by its inode, not by a path, so no descriptor leads to its file:
+// the sockets that running processes have bound are taken from the kernel's table instead.
+void add_bound_sockets(HeldOpenFiles& held, int proc_fd) {
+    const auto table = read_proc_file(proc_fd, "net/unix");
+    if (!table) {
+        return;
+    }
+    for (const std::string& path : bound_socket_paths(*table)) {
+        struct statx stx {};
+        if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+                    STATX_TYPE | STATX_INO, &stx) == 0 &&
+            S_ISSOCK(stx.stx_mode)) {
+            held.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
+                            static_cast<ino_t>(stx.stx_ino)});
         }
     }
 }
@@ -95,6 +108,7 @@ HeldOpenFiles HeldOpenFiles::gather(const std::function<bool(int)>& is_own_walk_
     const unsigned long self = static_cast<unsigned long>(::getpid());
     DirectoryReader processes;
     DirectoryReader descriptors(16 * 1024);
+    std::unordered_set<FileId, FileIdHash> mapped;
     for (;;) {
         auto next = processes.next(proc.get());
         if (!next || !next.value()) {
@@ -111,8 +125,9 @@ HeldOpenFiles HeldOpenFiles::gather(const std::function<bool(int)>& is_own_walk_
         }
         add_open_descriptors(held, process.get(), id == self, is_own_walk_fd, descriptors);
         add_by_stat(held, process.get(), "cwd");
-        add_mapped_files(held, process.get());
+        add_mapped_files(held, process.get(), mapped);
     }
+    add_bound_sockets(held, proc.get());
     return held;
 }
 

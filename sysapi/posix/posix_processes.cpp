@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "directory_reader.hpp"
+#include "posix_paths.hpp"
 #include "proc_files.hpp"
+#include "proc_maps.hpp"
 #include "unique_fd.hpp"
 
 namespace sysapi::posix {
@@ -31,7 +32,7 @@ int descriptor_of(ProcessHandle process) {
 
 // The process a pidfd refers to, from its fdinfo; -1 once it has ended.
 long process_id_of(int pidfd) {
-    const std::string name = "/proc/self/fdinfo/" + std::to_string(pidfd);
+    const std::string name = join_path("/proc/self/fdinfo", std::to_string(pidfd));
     const auto info = read_proc_file(AT_FDCWD, name.c_str());
     if (!info) {
         return -1;
@@ -47,24 +48,16 @@ long process_id_of(int pidfd) {
 // and would make the whole call fail with EFAULT, so it is left out.
 std::vector<iovec> mapped_ranges(long process_id) {
     std::vector<iovec> ranges;
-    const std::string name = "/proc/" + std::to_string(process_id) + "/maps";
+    const std::string name = join_path(join_path("/proc", std::to_string(process_id)), "maps");
     const auto maps = read_proc_file(AT_FDCWD, name.c_str());
     if (!maps) {
         return ranges;
     }
-    std::string_view rest(*maps);
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string line(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        unsigned long long start = 0;
-        unsigned long long stop = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx", &start, &stop) != 2 || stop <= start ||
-            line.find("[vsyscall]") != std::string::npos) {
-            continue;
+    for_each_maps_line(*maps, [&ranges](const MapsLine& line) {
+        if (line.stop > line.start && line.path != "[vsyscall]") {
+            ranges.push_back(iovec{reinterpret_cast<void*>(line.start), line.stop - line.start});
         }
-        ranges.push_back(iovec{reinterpret_cast<void*>(start), stop - start});
-    }
+    });
     return ranges;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "posix_error.hpp"
+#include "posix_paths.hpp"
 
 extern char** environ;
 
@@ -66,11 +67,7 @@ std::optional<std::string> find_program(std::string_view program) {
         return std::nullopt;
     }
     for (const std::string& folder : program_search_folders()) {
-        std::string candidate = folder;
-        if (candidate.back() != '/') {
-            candidate.push_back('/');
-        }
-        candidate.append(program);
+        std::string candidate = join_path(folder, program);
         if (is_executable_file(candidate)) {
             return candidate;
         }

@@ -1,5 +1,6 @@
 #include "posix_system.hpp"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "posix_delete.hpp"
@@ -24,10 +25,24 @@ HeldOpenFiles snapshot_of_held_open_files() {
     return HeldOpenFiles::gather(is_open_listing_descriptor);
 }
 
-bool stat_follows_to(std::string_view path, mode_t type) {
-    const std::string text(path);
+// Whether the path, a link followed to its target, is of `type`. An entry of an open listing
+// is looked up through the listing's folder, and the listing's own word on it spares the stat
+// where the entry is itself a file or a folder.
+bool path_leads_to(std::string_view path, mode_t type) {
     struct stat st {};
+    if (const auto listed = find_listed_entry(path)) {
+        if (listed->type == DT_REG || listed->type == DT_DIR) {
+            return (listed->type == DT_REG ? S_IFREG : S_IFDIR) == type;
+        }
+        return ::fstatat(listed->folder_fd, listed->name.c_str(), &st, 0) == 0 &&
+               (st.st_mode & S_IFMT) == type;
+    }
+    const std::string text(path);
     return ::stat(text.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+}
+
+ParentFolder parent_of(const ListedEntry& listed) {
+    return ParentFolder{listed.folder_fd, *listed.folder, listed.listing_inodes_match};
 }
 
 }  // namespace
@@ -81,11 +96,11 @@ std::string PosixSystem::entry_path(std::string_view folder, const FolderEntry& 
 }
 
 bool PosixSystem::path_is_file(std::string_view path) {
-    return stat_follows_to(path, S_IFREG);
+    return path_leads_to(path, S_IFREG);
 }
 
 bool PosixSystem::path_is_folder(std::string_view path) {
-    return stat_follows_to(path, S_IFDIR);
+    return path_leads_to(path, S_IFDIR);
 }
 
 template <typename Removal>
@@ -96,14 +111,25 @@ Status PosixSystem::with_held_open_files(Removal&& removal) {
     return removal(snapshot_of_held_open_files());
 }
 
+// An entry of an open listing is removed relative to the folder that was listed, never by
+// its path again: a component of the path swapped meanwhile cannot redirect the removal.
 Status PosixSystem::delete_file(std::string_view path) {
-    return with_held_open_files(
-        [path](const HeldOpenFiles& held) { return remove_file(path, held); });
+    return with_held_open_files([path](const HeldOpenFiles& held) {
+        if (const auto listed = find_listed_entry(path)) {
+            return remove_file_at(parent_of(*listed), listed->name, held,
+                                  EntryHint{listed->type, listed->inode});
+        }
+        return remove_file(path, held);
+    });
 }
 
 Status PosixSystem::delete_tree(std::string_view path) {
-    return with_held_open_files(
-        [path](const HeldOpenFiles& held) { return remove_tree(path, held); });
+    return with_held_open_files([path](const HeldOpenFiles& held) {
+        if (const auto listed = find_listed_entry(path)) {
+            return remove_tree_at(parent_of(*listed), listed->name, held);
+        }
+        return remove_tree(path, held);
+    });
 }
 
 // Creation flags only choose console and environment forms on Windows; Linux has neither.

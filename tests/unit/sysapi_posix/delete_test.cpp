@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -214,43 +214,104 @@ TEST(DeleteTree, AFolderThatIsAnotherProcessCurrentFolderIsHeld) {
     EXPECT_FALSE(exists_as_itself(root / "top/inside"));
 }
 
-// Unmounts on the way out, whatever the test did.
-class ScopedMount {
-  public:
-    explicit ScopedMount(const fs::path& where) : where_(where) {
-        mounted_ = ::mount("quorvane-test", where.c_str(), "tmpfs", 0, "size=1m") == 0;
+std::string code_text(const sysapi::Status& status) {
+    return std::to_string(error_code(status));
+}
+
+TEST(DeleteTree, NeverEntersAMountPointWhateverIsMountedThere) {
+    Reaper reaper;
+    FixtureFolder root;
+    fs::create_directories(root / "outside/keep");
+    write_file(root / "outside/keep/precious", "kept");
+    for (const char* folder : {"tree/tmpfs", "tree/bound", "top-tmpfs", "top-bound"}) {
+        fs::create_directories(root / folder);
     }
-    ~ScopedMount() {
-        if (mounted_) {
-            ::umount2(where_.c_str(), MNT_DETACH);
+    write_file(root / "tree/file");
+    // A bind mount of a folder of the same file system has the same device number as the
+    // folder it lies in: only the mount itself tells it apart.
+    const auto outcome = run_with_private_mounts([&]() -> std::optional<std::string> {
+        if (!mount_tmpfs(root / "tree/tmpfs") || !mount_tmpfs(root / "top-tmpfs") ||
+            !bind_mount(root / "outside/keep", root / "tree/bound") ||
+            !bind_mount(root / "outside/keep", root / "top-bound")) {
+            return std::nullopt;
         }
+        write_file(root / "tree/tmpfs/precious", "kept");
+        write_file(root / "top-tmpfs/precious", "kept");
+        sysapi::System& system = sysapi::platform_system();
+        std::string codes = code_text(system.delete_tree((root / "tree").string()));
+        for (const char* top : {"top-tmpfs", "top-bound"}) {
+            codes += " " + code_text(system.delete_tree((root / top).string()));
+        }
+        return codes + " " + read_file(root / "tree/tmpfs/precious") + " " +
+               read_file(root / "top-tmpfs/precious");
+    });
+    if (!outcome) {
+        GTEST_SKIP() << "this process may not make a mount namespace of its own and mount in it";
     }
-    ScopedMount(const ScopedMount&) = delete;
-    ScopedMount& operator=(const ScopedMount&) = delete;
-    bool mounted() const { return mounted_; }
+    const std::string busy = std::to_string(EBUSY);
+    EXPECT_EQ(*outcome, busy + " " + busy + " " + busy + " kept kept");
+    EXPECT_EQ(read_file(root / "outside/keep/precious"), "kept");
+    EXPECT_TRUE(fs::is_directory(root / "tree/bound"));
+}
 
-  private:
-    fs::path where_;
-    bool mounted_ = false;
-};
-
-TEST(DeleteTree, NeverEntersAFolderMountedFromAnotherFileSystem) {
+TEST(DeleteTree, AMountPointTheSystemLetsGoIsRemovedAndTheWalkGoesOn) {
+    Reaper reaper;
     FixtureFolder root;
     fs::create_directories(root / "tree/mounted");
-    fs::create_directories(root / "top-mounted");
-    ScopedMount inner(root / "tree/mounted");
-    ScopedMount top(root / "top-mounted");
-    if (!inner.mounted() || !top.mounted()) {
-        GTEST_SKIP() << "this process may not mount a file system";
+    for (int i = 0; i < 200; ++i) {
+        write_file(root / "tree" / ("file-" + std::to_string(i)));
     }
-    write_file(root / "tree/mounted/precious", "kept");
-    write_file(root / "top-mounted/precious", "kept");
+    fs::create_directories(root / "tree/sub");
+    write_file(root / "tree/sub/inner");
+    // Seen through another mount namespace the folder is a mount point there but none here,
+    // so removing it is allowed here (it only detaches that mount).
+    MountHolder holder({root / "tree/mounted"});
+    if (!holder.mounted()) {
+        GTEST_SKIP() << "this process may not make a mount namespace of its own and mount in it";
+    }
+    const fs::path tree = holder.root() / fs::relative(root / "tree", "/");
+    EXPECT_TRUE(sysapi::platform_system().delete_tree(tree.string()));
+    EXPECT_FALSE(exists_as_itself(root / "tree"));
+}
+
+TEST(DeleteTree, RemovesATreeDeeperThanTheDescriptorLimitAllows) {
+    FixtureFolder root;
+    make_deep_tree(root / "tree", 400);
+    write_file(root / "tree/d/d/d/side");
+
+    std::size_t open_now = 0;
+    for ([[maybe_unused]] const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        ++open_now;
+    }
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit tight = previous;
+    tight.rlim_cur = open_now + 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const sysapi::Status removed = sysapi::platform_system().delete_tree((root / "tree").string());
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+
+    EXPECT_EQ(error_code(removed), 0U);
+    EXPECT_FALSE(exists_as_itself(root / "tree"));
+}
+
+TEST(DeleteTree, KeepsAFolderWithALiveSocketAndRemovesAStaleOne) {
+    FixtureFolder root;
+    fs::create_directories(root / "live/deeper");
+    fs::create_directories(root / "stale");
+    ListeningSocket live(root / "live/deeper/socket");
+    ListeningSocket stale(root / "stale/socket");
+    if (!live.listening() || !stale.listening()) {
+        GTEST_SKIP() << "cannot bind a Unix socket under " << root.path();
+    }
+    stale.close();  // its file stays behind, bound by no one
 
     sysapi::System& system = sysapi::platform_system();
-    EXPECT_FALSE(system.delete_tree((root / "tree").string()));
-    EXPECT_FALSE(system.delete_tree((root / "top-mounted").string()));
-    EXPECT_EQ(read_file(root / "tree/mounted/precious"), "kept");
-    EXPECT_EQ(read_file(root / "top-mounted/precious"), "kept");
+    EXPECT_EQ(error_code(system.delete_tree((root / "live").string())),
+              static_cast<unsigned long>(sharing_violation));
+    EXPECT_TRUE(exists_as_itself(root / "live/deeper/socket"));
+    EXPECT_TRUE(system.delete_tree((root / "stale").string()));
+    EXPECT_FALSE(exists_as_itself(root / "stale"));
 }
 
 }  // namespace

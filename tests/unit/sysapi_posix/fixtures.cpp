@@ -1,15 +1,21 @@
 #include "fixtures.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -183,6 +189,200 @@ long status_kilobytes(pid_t pid, const std::string& key) {
         }
     }
     return -1;
+}
+
+}  // namespace sysapi_posix_test
+
+namespace sysapi_posix_test {
+
+namespace {
+
+bool enter_private_mount_namespace() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string read_all(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return text;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+void wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> run_with_private_mounts(
+    const std::function<std::optional<std::string>()>& body) {
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        std::optional<std::string> result;
+        if (enter_private_mount_namespace()) {
+            result = body();
+        }
+        write_all(pipe_fds[1], result ? "+" + *result : std::string("-"));
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    const std::string text = read_all(pipe_fds[0]);
+    ::close(pipe_fds[0]);
+    wait_for(pid);
+    if (text.empty() || text[0] != '+') {
+        return std::nullopt;
+    }
+    return text.substr(1);
+}
+
+bool bind_mount(const fs::path& source, const fs::path& target) {
+    return ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool mount_tmpfs(const fs::path& target) {
+    return ::mount("quorvane-test", target.c_str(), "tmpfs", 0, "size=1m") == 0;
+}
+
+MountHolder::MountHolder(const std::vector<fs::path>& targets) {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    pid_ = ::fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+        ::close(to_child[1]);
+        ::close(from_child[0]);
+        bool ok = enter_private_mount_namespace();
+        for (const fs::path& target : targets) {
+            ok = ok && mount_tmpfs(target);
+        }
+        write_all(from_child[1], ok ? "+" : "-");
+        ::close(from_child[1]);
+        char byte;
+        for (;;) {
+            const ssize_t n = ::read(to_child[0], &byte, 1);
+            if (n == 0 || (n < 0 && errno != EINTR)) {
+                break;
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    to_child_ = to_child[1];
+    mounted_ = read_all(from_child[0]) == "+";
+    ::close(from_child[0]);
+}
+
+MountHolder::~MountHolder() {
+    ::close(to_child_);
+    wait_for(pid_);
+}
+
+fs::path MountHolder::root() const {
+    return fs::path("/proc") / std::to_string(pid_) / "root";
+}
+
+ListeningSocket::ListeningSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) {
+        return;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                     ::listen(fd_, 1) != 0)) {
+        close();
+    }
+}
+
+ListeningSocket::~ListeningSocket() {
+    close();
+}
+
+void ListeningSocket::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::map<std::string, std::string> fingerprint(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& path = it->path();
+        const std::string key = fs::relative(path, folder).string();
+        const fs::file_status status = fs::symlink_status(path);
+        if (fs::is_symlink(status)) {
+            entries[key] = "link " + fs::read_symlink(path).string();
+        } else if (fs::is_directory(status)) {
+            entries[key] = "folder";
+        } else if (fs::is_regular_file(status)) {
+            const std::string bytes = read_file(path);
+            entries[key] = "file " + std::to_string(bytes.size()) + " " +
+                           std::to_string(std::hash<std::string>()(bytes));
+        } else {
+            entries[key] = "other";
+        }
+    }
+    return entries;
+}
+
+void make_deep_tree(const fs::path& top, int levels) {
+    fs::create_directories(top);
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < levels && fd >= 0; ++level) {
+        ::mkdirat(fd, "d", 0700);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0) {
+        throw std::runtime_error("cannot make the deep tree");
+    }
+    const int file = ::openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ::close(file);
+    ::close(fd);
 }
 
 }  // namespace sysapi_posix_test

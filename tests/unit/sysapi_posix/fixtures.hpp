@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +75,57 @@ class ChildProcess {
     pid_t pid_ = -1;
     int stdin_fd_ = -1;
 };
+
+// Runs `body` in a child process that has a mount namespace of its own, private, so that no
+// mount it makes is seen outside it or outlives it. Gives what `body` gave, or nullopt when
+// the child could not get such a namespace or `body` gave nullopt (it could not mount).
+std::optional<std::string> run_with_private_mounts(
+    const std::function<std::optional<std::string>()>& body);
+
+// Inside such a namespace: a bind mount of `source` on `target`, or a small tmpfs on `target`.
+bool bind_mount(const std::filesystem::path& source, const std::filesystem::path& target);
+bool mount_tmpfs(const std::filesystem::path& target);
+
+// A child process that holds a tmpfs mounted on each of `targets` in a private mount namespace
+// of its own, until the object goes. Its view of the file system is `root()`: paths under it
+// cross its mounts, while this process's namespace has none of them.
+class MountHolder {
+  public:
+    explicit MountHolder(const std::vector<std::filesystem::path>& targets);
+    ~MountHolder();
+    MountHolder(const MountHolder&) = delete;
+    MountHolder& operator=(const MountHolder&) = delete;
+
+    bool mounted() const { return mounted_; }
+    std::filesystem::path root() const;
+
+  private:
+    pid_t pid_ = -1;
+    int to_child_ = -1;
+    bool mounted_ = false;
+};
+
+// A Unix socket of this process, bound to `path` and listening while the object lives.
+class ListeningSocket {
+  public:
+    explicit ListeningSocket(const std::filesystem::path& path);
+    ~ListeningSocket();
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+    bool listening() const { return fd_ >= 0; }
+    void close();
+
+  private:
+    int fd_ = -1;
+};
+
+// Every entry under `folder`, links never followed, by its path below the folder: its kind
+// and, for a file, its size and a hash of its bytes; for a link, its target.
+std::map<std::string, std::string> fingerprint(const std::filesystem::path& folder);
+
+// A folder `levels` deep below `top` (made with descriptors, so any depth works), with a file
+// at the bottom.
+void make_deep_tree(const std::filesystem::path& top, int levels);
 
 // A value of /proc/PID/status in kB ("VmRSS", "RssFile"), or -1.
 long status_kilobytes(pid_t pid, const std::string& key);

@@ -22,10 +22,14 @@ TEST(EntryPath, JoinsFolderAndNameWithOneSeparator) {
         {"/x/tmp/", "a.txt", "/x/tmp/a.txt"},
         {"/x/win\\Temp", "a", "/x/win/Temp/a"},
         {"/x/win\\SoftwareDistribution\\Download", "a", "/x/win/SoftwareDistribution/Download/a"},
-        {"/x/win\\Temp\\", "a", "/x/win/Temp/a"},
+        // Only the separators the command writes after the Windows folder are separators; a
+        // backslash of the value itself is part of a name.
+        {"/x/w\\in\\Temp", "a", "/x/w\\in/Temp/a"},
+        {"/x/my\\tmp/", "a", "/x/my\\tmp/a"},
+        {"/x/win\\Temp\\", "a", "/x/win\\Temp\\/a"},
+        {"/x\\tmp", "a\\b", "/x\\tmp/a\\b"},
         // A name from a listing is never re-read: backslashes and dots stay part of it.
         {"/x/tmp", "..\\..\\etc", "/x/tmp/..\\..\\etc"},
-        {"/x\\tmp", "a\\b", "/x/tmp/a\\b"},
     };
     sysapi::System& system = sysapi::platform_system();
     for (const Case& c : cases) {

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "proc_maps.hpp"
+#include "unix_sockets.hpp"
+
+namespace sysapi_posix_test {
+namespace {
+
+TEST(BoundSocketPaths, TakesThePathAfterTheSeventhFieldAndOnlyAbsoluteOnes) {
+    const std::string table =
+        "Num       RefCount Protocol Flags    Type St Inode Path\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 21312 /tmp/.X11-unix/X0\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01  9876 @/tmp/.ICE-unix/42\n"
+        "0000000000000000: 00000003 00000000 00000000 0001 03 12345\n"
+        "0000000000000000: 00000002 00000000 00010000 0005 01 123456 /run/a folder/with blanks\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 777 relative.sock\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01 778 /last/without/newline";
+    EXPECT_EQ(sysapi::posix::bound_socket_paths(table),
+              (std::vector<std::string>{"/tmp/.X11-unix/X0", "/run/a folder/with blanks",
+                                        "/last/without/newline"}));
+    EXPECT_TRUE(
+        sysapi::posix::bound_socket_paths("Num RefCount Protocol Flags Type St Inode Path\n")
+            .empty());
+}
+
+TEST(MapsLine, GivesRangeDeviceInodeAndPath) {
+    struct Case {
+        const char* line;
+        bool parsed;
+        std::uint64_t start;
+        std::uint64_t stop;
+        unsigned major;
+        unsigned minor;
+        std::uint64_t inode;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"55d0c0a00000-55d0c0a21000 r--p 00000000 fe:01 1835121    /usr/bin/sleep", true,
+         0x55d0c0a00000, 0x55d0c0a21000, 0xfe, 0x01, 1835121, "/usr/bin/sleep"},
+        {"7ffd1a2b3000-7ffd1a2d4000 rw-p 00000000 00:00 0          [stack]", true, 0x7ffd1a2b3000,
+         0x7ffd1a2d4000, 0, 0, 0, "[stack]"},
+        {"ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0  [vsyscall]", true,
+         0xffffffffff600000, 0xffffffffff601000, 0, 0, 0, "[vsyscall]"},
+        {"7f0000000000-7f0000001000 rw-s 00000000 00:05 42 /a file with blanks (deleted)", true,
+         0x7f0000000000, 0x7f0000001000, 0, 5, 42, "/a file with blanks (deleted)"},
+        {"7f0000000000-7f0000001000 rw-p 00000000 00:00 0", true, 0x7f0000000000, 0x7f0000001000, 0,
+         0, 0, ""},
+        {"not a maps line", false, 0, 0, 0, 0, 0, ""},
+        {"", false, 0, 0, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        sysapi::posix::MapsLine line;
+        ASSERT_EQ(sysapi::posix::parse_maps_line(c.line, line), c.parsed) << c.line;
+        if (!c.parsed) {
+            continue;
+        }
+        EXPECT_EQ(line.start, c.start) << c.line;
+        EXPECT_EQ(line.stop, c.stop) << c.line;
+        EXPECT_EQ(line.major, c.major) << c.line;
+        EXPECT_EQ(line.minor, c.minor) << c.line;
+        EXPECT_EQ(line.inode, c.inode) << c.line;
+        EXPECT_EQ(line.path, c.path) << c.line;
+    }
+    int lines = 0;
+    sysapi::posix::for_each_maps_line("1000-2000 r--p 0 00:00 0\nbroken\n3000-4000 r--p 0 00:00 0",
+                                      [&lines](const sysapi::posix::MapsLine&) { ++lines; });
+    EXPECT_EQ(lines, 2);
+}
+
+}  // namespace
+}  // namespace sysapi_posix_test
