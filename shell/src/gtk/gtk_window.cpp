@@ -3,23 +3,13 @@
 #include <variant>
 
 #include "gtk_icon.hpp"
+#include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
 #include "shell/window_notice.hpp"
 
 namespace shell::gtk {
 
 namespace {
-
-std::string start_address(const PageReference& url) {
-    if (const auto* page = std::get_if<AppPage>(&url)) {
-        std::string path = page->path;
-        while (!path.empty() && path.front() == '/') {
-            path.erase(path.begin());
-        }
-        return page_start_url + path;
-    }
-    return std::get<ExternalUrl>(url).url;
-}
 
 void apply_geometry(GtkWindow* window, const WindowSettings& settings) {
     gtk_window_set_default_size(window, static_cast<int>(settings.width),
@@ -176,7 +166,8 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
         std::make_shared<WebViewState>(WebViewState{record->webview, record->label});
     connect_window_signals(*record);
 
-    webkit_web_view_load_uri(record->webview, start_address(settings.url).c_str());
+    keep_to_own_pages(record->webview, context_);
+    webkit_web_view_load_uri(record->webview, window_start_url(settings, context_).c_str());
     show_as_configured(*record, settings);
     windows_.emplace(record->id, std::move(record));
     return shell_success();
