@@ -190,13 +190,8 @@ gboolean GtkRuntime::on_close_request(WindowRecord& record) {
 }
 
 bool GtkRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
-    if (notice.kind != WindowNoticeKind::close_requested ||
-        !page_events_.has_listener(close_requested_event, window.webview().webview_label)) {
-        return false;
-    }
-    const std::string target = window.webview().webview_label;
-    page_events_.emit(close_requested_event, nullptr, &target);
-    return true;
+    return notice.kind == WindowNoticeKind::close_requested &&
+           builtins_->page_events().announce_close_request(window.webview().webview_label);
 }
 
 void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {
