@@ -44,6 +44,8 @@ Win32Runtime::Win32Runtime(ShellBuilder&& builder, AppContext&& context)
       rules_(std::move(context_.access_rules)),
       assets_(context_.page_assets),
       bridge_key_(make_bridge_key()),
+      builtin_platform_(*this),
+      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(context_), builtin_platform_)),
       instance_(GetModuleHandleW(nullptr)) {}
 
 Win32Runtime::~Win32Runtime() {
@@ -102,7 +104,6 @@ ShellResult<std::shared_ptr<Win32Runtime>> Win32Runtime::create(ShellBuilder&& b
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
     std::shared_ptr<Win32Runtime> runtime(new Win32Runtime(std::move(builder), std::move(context)));
-    runtime->builtins_ = make_builtin_commands(*runtime);
     if (ShellStatus registered = runtime->register_window_classes(); !registered) {
         return registered.error();
     }

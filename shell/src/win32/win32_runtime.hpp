@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "builtin_groups.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
 #include "shell/bridge_dispatch.hpp"
 #include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/shell_runtime.hpp"
+#include "win32_builtin_platform.hpp"
 #include "win32_com.hpp"
 #include "win32_handles.hpp"
 #include "win32_loader.hpp"
@@ -152,7 +154,8 @@ class Win32Runtime final : public ShellRuntime {
     LockedAccessRules rules_;
     EmbeddedAssetProvider assets_;
     std::string bridge_key_;
-    std::unique_ptr<BuiltinCommands> builtins_;
+    Win32BuiltinPlatform builtin_platform_;
+    std::unique_ptr<BuiltinGroups> builtins_;
     HINSTANCE instance_ = nullptr;
     WebViewLoader loader_;
     ComPtr<ICoreWebView2Environment> environment_;
@@ -192,7 +195,5 @@ std::string make_bridge_key();
 std::string bridge_init_script(const std::string& key);
 // Wraps a start script so it acts in the top frame only.
 std::string top_frame_only(std::string_view script);
-
-std::unique_ptr<BuiltinCommands> make_builtin_commands(Win32Runtime& runtime);
 
 }  // namespace shell::win32

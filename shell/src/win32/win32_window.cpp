@@ -285,8 +285,9 @@ void Win32Runtime::on_window_notice(WindowRecord& record, WindowNotice notice) {
     guarded([&] { deliver_window_notice(shell_window(record), std::move(notice)); });
 }
 
-bool Win32Runtime::handle_own_notice(const ShellWindow&, const WindowNotice&) {
-    return false;
+bool Win32Runtime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
+    return notice.kind == WindowNoticeKind::close_requested &&
+           builtins_->page_events().announce_close_request(window.webview().webview_label);
 }
 
 void Win32Runtime::on_window_destroyed(WindowRecord& record) {
