@@ -177,6 +177,8 @@ inline constexpr const wchar_t* app_window_class = L"QuorvaneShellWindow";
 inline constexpr const wchar_t* tray_window_class = L"QuorvaneShellTray";
 inline constexpr UINT wake_message = WM_APP + 1;
 inline constexpr UINT tray_callback_message = WM_APP + 2;
+// Opens a tray's menu once the events posted before it have been handled.
+inline constexpr UINT tray_menu_message = WM_APP + 3;
 // Polls whether the pointer has left a tray icon: the notification area does not say so.
 inline constexpr UINT_PTR tray_pointer_timer = 1;
 

@@ -155,6 +155,11 @@ LRESULT Win32Runtime::on_tray_message(TrayRecord& tray, UINT message, WPARAM wpa
         guarded([&] { on_tray_pointer(tray, LOWORD(lparam), at); });
         return 0;
     }
+    if (message == tray_menu_message) {
+        const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        guarded([&] { open_tray_menu(tray, at); });
+        return 0;
+    }
     if (message == WM_TIMER && wparam == tray_pointer_timer) {
         guarded([&] {
             POINT cursor{};
@@ -224,7 +229,11 @@ void Win32Runtime::on_tray_pointer(TrayRecord& tray, UINT event, POINT at) {
     const bool opens = (click->button == MouseButton::left && tray.menu_on_left_click) ||
                        (click->button == MouseButton::right && tray.menu_on_right_click);
     if (released && opens && tray.menu) {
-        open_tray_menu(tray, at);
+        // Behind the event in the thread's queue: the menu's own modal loop would otherwise
+        // run the tray handler while the menu is open, and the window it brings to the front
+        // would take the menu away.
+        PostMessageW(tray.window.get(), tray_menu_message, 0,
+                     MAKELPARAM(static_cast<SHORT>(at.x), static_cast<SHORT>(at.y)));
     }
 }
 
