@@ -47,7 +47,8 @@ void Win32Runtime::on_page_request(ICoreWebView2WebResourceRequestedEventArgs* a
         SUCCEEDED(request->get_Uri(&uri))) {
         url = take_co_string(uri);
     }
-    PageResponse answer = serve_page_request(assets_, url);
+    PageResponse answer =
+        serve_page_request(assets_, url, {}, context_.settings.security.response_headers);
 
     ComPtr<IStream> body = ComPtr<IStream>::adopt(
         SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));

@@ -15,6 +15,7 @@
 #include "shell/bridge_dispatch.hpp"
 #include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
+#include "shell/request_origin.hpp"
 #include "shell/shell_runtime.hpp"
 #include "win32_builtin_platform.hpp"
 #include "win32_com.hpp"
@@ -70,7 +71,6 @@ struct WindowRecord {
     SizeLimits limits;
     bool filed = false;  // notices reach the listeners once the window is in the table
     std::wstring start_url;
-    std::optional<std::string> external_origin;  // an outside start page may be navigated to
     bool devtools = false;
     bool scripts_enabled = true;
     ComPtr<ICoreWebView2Controller> controller;
@@ -186,16 +186,19 @@ LRESULT CALLBACK loop_window_procedure(HWND window, UINT message, WPARAM wparam,
 LRESULT CALLBACK app_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK tray_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// The page address a window starts at: the page server's origin for an application page.
-std::string start_address(const PageReference& url);
-// Whether the web view may show `url`: the page server's origin, or the outside start page's.
-bool navigation_allowed(std::string_view url, const std::optional<std::string>& external_origin);
-// "scheme://host[:port]" of an absolute URL, or nothing.
-std::optional<std::string> url_origin(std::string_view url);
+// The application's own origins as this web view addresses them: the page server (answered
+// from memory under "http" and "https"), and the page source when it is an address.
+LocalOriginRules page_origin_rules(const AppContext& context);
+// The address the window loads first: its page resolved against the page source when that is
+// an address, otherwise against the page server.
+std::string window_start_url(const WindowSettings& settings, const AppContext& context);
+// The web view's start scripts run in every document and frame: each is wrapped so that it
+// acts only in the top frame of a document of the application's own origins.
+std::string own_pages_only(std::string_view script, const AppContext& context);
 
 std::string make_bridge_key();
-std::string bridge_init_script(const std::string& key);
-// Wraps a start script so it acts in the top frame only.
-std::string top_frame_only(std::string_view script);
+// The name the shell's answers carry among the page's web messages.
+inline constexpr const char* bridge_channel = "quorvane";
+std::string bridge_init_script(const SecuritySettings& security, const std::string& key);
 
 }  // namespace shell::win32

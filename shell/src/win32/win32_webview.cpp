@@ -1,11 +1,16 @@
 // The WebView2 controller of each window: made in a private profile, its settings, its start
 // scripts, added before the first navigation, and the rules for where it may go.
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/fatal_stop.hpp"
 #include "shell/page_server.hpp"
+#include "shell/request_origin.hpp"
+#include "shell/window_url.hpp"
 #include "win32_runtime.hpp"
 #include "win32_text.hpp"
 
@@ -16,49 +21,68 @@ namespace {
 // The profile of the private web views; nothing of it is kept once they are closed.
 constexpr const wchar_t* private_profile_name = L"quorvane";
 
-std::string lower_ascii(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+const PageSourceUrl* page_source_url(const AppContext& context) {
+    const auto& source = context.settings.build.page_source;
+    return source ? std::get_if<PageSourceUrl>(&*source) : nullptr;
+}
+
+void refuse(const char* what, const std::string& uri) {
+    std::fprintf(stderr, "%s refused: %s is not a page of this application\n", what,
+                 uri.empty() ? "(no address)" : uri.c_str());
+}
+
+// An address's origin as a page's location.origin writes it: the scheme and host in lower
+// case and the port unless it is the scheme's default.
+std::optional<std::string> location_origin(std::string_view url) {
+    const auto origin = url_scheme_and_host(url);
+    if (!origin) {
+        return std::nullopt;
     }
-    return lowered;
+    std::string_view authority = url.substr(url.find("://") + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#\\"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    const std::size_t bracket = authority.rfind(']');
+    const std::size_t colon = authority.rfind(':');
+    std::string port;
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        port = std::string(authority.substr(colon + 1));
+    }
+    const bool default_port = port.empty() || (origin->scheme == "http" && port == "80") ||
+                              (origin->scheme == "https" && port == "443");
+    return origin->scheme + "://" + origin->host + (default_port ? "" : ":" + port);
 }
 
 }  // namespace
 
-std::string start_address(const PageReference& url) {
-    if (const auto* page = std::get_if<AppPage>(&url)) {
-        std::string_view path = page->path;
-        while (!path.empty() && path.front() == '/') {
-            path.remove_prefix(1);
+LocalOriginRules page_origin_rules(const AppContext& context) {
+    LocalOriginRules rules;
+    rules.page_scheme = "http";
+    rules.page_host = std::string(page_server_host);
+    if (const auto* source = page_source_url(context)) {
+        rules.base_url = source->url;
+    }
+    return rules;
+}
+
+std::string window_start_url(const WindowSettings& settings, const AppContext& context) {
+    return resolve_window_url(settings.url, context.settings.build.page_source,
+                              std::string(page_server_origin) + "/");
+}
+
+std::string own_pages_only(std::string_view script, const AppContext& context) {
+    nlohmann::json origins = {std::string(page_server_origin),
+                              std::string(page_server_secure_origin)};
+    if (const auto* source = page_source_url(context)) {
+        if (const auto origin = location_origin(source->url)) {
+            origins.push_back(*origin);
         }
-        return std::string(page_server_origin) + "/" + std::string(path);
     }
-    return std::get<ExternalUrl>(url).url;
-}
-
-std::optional<std::string> url_origin(std::string_view url) {
-    const std::size_t separator = url.find("://");
-    if (separator == std::string_view::npos || separator == 0) {
-        return std::nullopt;
-    }
-    const std::size_t end = url.find_first_of("/?#", separator + 3);
-    const std::string_view authority =
-        url.substr(separator + 3, end == std::string_view::npos ? url.npos : end - separator - 3);
-    if (authority.empty() || authority.find('@') != std::string_view::npos) {
-        return std::nullopt;  // user information in an address is nothing a page of ours has
-    }
-    return lower_ascii(url.substr(0, separator)) + "://" + lower_ascii(authority);
-}
-
-bool navigation_allowed(std::string_view url, const std::optional<std::string>& external_origin) {
-    const auto origin = url_origin(url);
-    if (!origin) {
-        return false;
-    }
-    return *origin == page_server_origin || (external_origin && *origin == *external_origin);
+    // The scripts end with a line feed, and line comments may stand in them.
+    return "if (window.self === window.top && " +
+           origins.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           ".indexOf(window.location.origin) !== -1) {\n" + std::string(script) + "\n}\n";
 }
 
 ShellStatus Win32Runtime::start_webview(WindowRecord& record) {
@@ -138,13 +162,18 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
         settings->put_AreDefaultScriptDialogsEnabled(TRUE);
     }
 
-    const std::optional<std::string> external = record.external_origin;
-    auto on_navigation = [external](ICoreWebView2*,
-                                    ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-        LPWSTR uri = nullptr;
-        const bool allowed =
-            SUCCEEDED(args->get_Uri(&uri)) && navigation_allowed(take_co_string(uri), external);
-        if (!allowed) {
+    const LocalOriginRules rules = page_origin_rules(context_);
+    // A link, a script, a dropped address, a redirect or the back list: nothing leaves the
+    // application's own pages, in the top frame or in any other.
+    auto on_navigation = [rules](ICoreWebView2*,
+                                 ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+        LPWSTR raw = nullptr;
+        std::string uri;
+        if (SUCCEEDED(args->get_Uri(&raw))) {
+            uri = take_co_string(raw);
+        }
+        if (!is_app_page_url(uri, rules)) {
+            refuse("navigation", uri);
             args->put_Cancel(TRUE);
         }
         return S_OK;
@@ -167,6 +196,7 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
         IID_ICoreWebView2NewWindowRequestedEventHandler,
         [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
             // Handled without a new web view: the request is denied and nothing opens.
+            std::fputs("new window refused: this application opens none from its page\n", stderr);
             args->put_Handled(TRUE);
             return S_OK;
         });
@@ -185,8 +215,13 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
         record.events.emplace_back(record.view_state->webview.share(),
                                    &ICoreWebView2::remove_WebResourceRequested, token);
     }
-    const std::wstring filter = to_wide(std::string(page_server_origin) + "/*");
-    webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    // Both forms of the page origin are answered from memory: a request to either that went
+    // on to the network would reach whatever listens on this machine's loopback address.
+    for (const std::string_view origin : {page_server_origin, page_server_secure_origin}) {
+        const std::wstring filter = to_wide(std::string(origin) + "/*");
+        webview->AddWebResourceRequestedFilter(filter.c_str(),
+                                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    }
 
     const std::uint32_t id = record.id;
     auto message = make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
@@ -251,9 +286,10 @@ void Win32Runtime::add_next_script(std::uint32_t id) {
 
 std::vector<std::wstring> Win32Runtime::start_scripts() const {
     std::vector<std::wstring> scripts;
-    scripts.push_back(to_wide(top_frame_only(bridge_init_script(bridge_key_))));
+    scripts.push_back(to_wide(
+        own_pages_only(bridge_init_script(context_.settings.security, bridge_key_), context_)));
     for (std::string_view script : context_.bridge_scripts) {
-        scripts.push_back(to_wide(top_frame_only(script)));
+        scripts.push_back(to_wide(own_pages_only(script, context_)));
     }
     return scripts;
 }

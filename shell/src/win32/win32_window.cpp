@@ -89,10 +89,7 @@ ShellStatus Win32Runtime::create_window(const WindowSettings& settings) {
     record->id = next_window_id_++;
     record->label = settings.label;
     record->limits = {settings.minWidth, settings.minHeight, settings.maxWidth, settings.maxHeight};
-    record->start_url = to_wide(start_address(settings.url));
-    if (const auto* outside = std::get_if<ExternalUrl>(&settings.url)) {
-        record->external_origin = url_origin(outside->url);
-    }
+    record->start_url = to_wide(window_start_url(settings, context_));
     record->devtools = settings.devtools.value_or(false);
     record->scripts_enabled = !settings.javascriptDisabled;
     record->view_state = std::make_shared<WebViewState>();
