@@ -14,7 +14,7 @@ from desktop import Desktop
 from fake_hooks import CONTEXT_SCRIPT, CONTEXT_STYLESHEET, FakeWebView, body, header
 from icon_file import ico_image
 from page_bridge import PAGE, PAGE_ORIGIN, PageBridge, answers, bridge_key
-from quorvane_desktop import QuorvaneDesktop
+from wine_desktop import WineQuorvaneDesktop
 from steps import main, wait_until
 from windows_quorvane import JunkFixture, WindowsQuorvane
 
@@ -63,7 +63,7 @@ def body_of_test(run):
     with Desktop(args.work) as desktop, \
             WindowsQuorvane(args.wine, args.work, args.program, args.loader, args.launcher,
                             desktop, fixture.settings(), fake.env()) as app:
-        screen = QuorvaneDesktop(desktop, args.work)
+        screen = WineQuorvaneDesktop(desktop, args.work)
         alive = app.check_running
 
         run.step('a window titled "Quorvane" at 800 x 600 logical pixels, with its icon')
