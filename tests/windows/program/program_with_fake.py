@@ -125,7 +125,8 @@ def body_of_test(run):
         foreign = [bridge.call("clean_junk_files", source=source) for source in
                    ("https://example.com/index.html",
                     "http://quorvane.localhost.example.com/index.html",
-                    "https://quorvane.localhost.evil/index.html")]
+                    "https://quorvane.localhost.evil/index.html",
+                    "http://quorvane.localhost@evil.example/index.html")]
         keyless_id, keyless = bridge.message("clean_junk_files")
         keyless = keyless.replace(f', "key": "{key}"', "")
         bridge.post(keyless)
