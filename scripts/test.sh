@@ -9,7 +9,10 @@ root=$(pwd)
 
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Under CI the windows tier may not be left out for a missing tool: the configure step fails.
+windows_tier=(-DQUORVANE_REQUIRE_WINDOWS_TIER="$([[ -n ${CI:-} ]] && echo ON || echo OFF)")
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${windows_tier[@]}"
 cmake --build build -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
