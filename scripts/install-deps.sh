@@ -11,6 +11,8 @@ packages=(
     fonts-noto-core fonts-noto-color-emoji
     g++-mingw-w64-x86-64-posix wine64 python3-pefile dpkg-dev
     chromium
+    clang-16 libclang-rt-16-dev      # the fuzz targets: libFuzzer, ASan and UBSan
+    python3-gi gir1.2-gtk-3.0        # the e2e drag source
 )
 
 missing=()

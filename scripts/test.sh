@@ -25,5 +25,15 @@ status=0
 # The e2e tests share nothing but each starts its own display; run them one at a time.
 (cd build && ctest --output-on-failure -L e2e) || status=1
 
+# Fuzzing: the bridge's message parser, its dispatch decision and the page server, each for a
+# minute from its committed corpus, in a clang build of their own (libFuzzer, ASan, UBSan).
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
+    -DQUORVANE_UNIT_ONLY=ON -DQUORVANE_FUZZ=ON \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+cmake --build build-fuzz -j "$jobs" --target fuzz-bridge_message fuzz-bridge_dispatch fuzz-page_server
+(cd build-fuzz && ctest -L fuzz --output-on-failure -j "$jobs") || status=1
+
 if ((status == 0)); then echo "all test tiers passed"; else echo "some tests failed"; fi
 exit $status

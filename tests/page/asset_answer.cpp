@@ -1,14 +1,20 @@
 // Answers one request through the page server over the packed table, for the page tests:
 //   page-asset-answer URL            -> {"status":N,"headers":[[name,value]...],"body":base64}
 //   page-asset-answer --bridge-script N  -> the text of bridge script N
+//   page-asset-answer --init-script FILE [--freeze] [--isolation DIR]
+//       -> the initialisation script the shell makes from the internal bridge FILE, with the
+//          bridge key "page-test-key" and the channel "quorvane"
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "shell/asset_provider.hpp"
+#include "shell/bridge_init_script.hpp"
 #include "shell/bridge_scripts.hpp"
 #include "shell/page_server.hpp"
 
@@ -41,6 +47,22 @@ int main(int argc, char** argv) {
         }
         std::cout << scripts[index];
         return EXIT_SUCCESS;
+    }
+    if (argc >= 3 && std::string_view(argv[1]) == "--init-script") {
+        std::ifstream file(argv[2], std::ios::binary);
+        std::stringstream source;
+        source << file.rdbuf();
+        shell::SecuritySettings security;
+        for (int i = 3; i < argc; ++i) {
+            if (std::string_view(argv[i]) == "--freeze") {
+                security.freeze_object_prototype = true;
+            } else if (std::string_view(argv[i]) == "--isolation" && i + 1 < argc) {
+                security.bridge_pattern = shell::IsolationPattern{argv[++i]};
+            }
+        }
+        std::cout << shell::make_initialisation_script(security, source.str(), "page-test-key",
+                                                       "quorvane");
+        return file ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     if (argc != 2) {
         std::cerr << "usage: page-asset-answer URL | --bridge-script N\n";

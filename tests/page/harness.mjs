@@ -23,6 +23,13 @@ export function bridgeScript(index) {
     return execFileSync(tool, ['--bridge-script', String(index)], { encoding: 'utf8', timeout: 10_000 });
 }
 
+// The initialisation script the shell makes from shell/js/internal_bridge.js, with the key
+// "page-test-key"; options: --freeze, --isolation DIR.
+export function initialisationScript(...options) {
+    const source = new URL('../../shell/js/internal_bridge.js', import.meta.url).pathname;
+    return execFileSync(tool, ['--init-script', source, ...options], { encoding: 'utf8', timeout: 10_000 });
+}
+
 export function launchBrowser() {
     // Playwright gives every launch a fresh temporary profile of its own.
     return chromium.launch({

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "sysapi/result.hpp"
 
 namespace shell {
 
@@ -20,9 +21,23 @@ struct BridgeMessage {
     std::string key;
 };
 
-inline constexpr std::size_t max_bridge_message_bytes = std::size_t{1} << 20;
+// Why a message is dropped: not JSON, a missing field, a wrong type, too big, too deep, a NUL.
+struct BridgeMessageError {
+    std::string reason;
+};
 
-// The message, or the reason it is dropped (not JSON, a missing field, a wrong type, too big).
-std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view text);
+// The limits every backend applies to a message before anything else reads it.
+inline constexpr std::size_t max_bridge_message_bytes = std::size_t{1} << 20;
+// Far past anything the bridge sends; what lies deeper would be copied recursively later.
+inline constexpr std::size_t max_bridge_message_depth = 128;
+
+// Checks a message's length, counted in UTF-16 code units or in bytes, before the backend
+// copies it out of the web view: UTF-8 text is never shorter than either count, so a message
+// over the byte limit in either is over it in UTF-8 too.
+sysapi::Result<sysapi::Done, BridgeMessageError> check_bridge_message_length(std::size_t units);
+
+// The message, or the reason it is dropped. An escaped lone surrogate, which JSON.stringify
+// writes for ill-formed strings, is read as U+FFFD, so such a call still gets its answer.
+sysapi::Result<BridgeMessage, BridgeMessageError> parse_bridge_message(std::string_view text);
 
 }  // namespace shell

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "shell/asset_provider.hpp"
+#include "shell/security_settings.hpp"
+#include "sysapi/result.hpp"
 
 namespace shell {
 
@@ -39,7 +41,7 @@ struct AssetNotFound {
     std::string message;
 };
 
-using FindAssetResult = std::variant<ServedAsset, AssetNotFound>;
+using FindAssetResult = sysapi::Result<ServedAsset, AssetNotFound>;
 
 // "/" and "\" separate segments; empty and "." segments are dropped, ".." stays. The key is
 // "/" and the segments joined with "/".
@@ -66,9 +68,18 @@ struct PageResponse {
     std::vector<std::uint8_t> body;
 };
 
+// The name of the response-header record's last entry, a header of the shell's own.
+inline constexpr std::string_view shell_custom_header_name = "Quorvane-Custom-Header";
+
+// The configured response headers in their fixed order, each value rendered as text: a text
+// unchanged, a list joined with ", ", a map as "key value" pairs joined with "; ".
+ResponseHeaderList render_response_headers(const ResponseHeaders& headers);
+
 // Answers one request of the web view to the page origin: 200 with the asset, or 500 with the
-// lookup error as text/plain. Every answer allows the page's own origin.
+// lookup error as text/plain. Every answer allows the page's own origin and carries the
+// configured response headers.
 PageResponse serve_page_request(const AssetProvider& assets, std::string_view url,
-                                const AssetLogSink& log = {});
+                                const AssetLogSink& log = {},
+                                const std::optional<ResponseHeaders>& response_headers = {});
 
 }  // namespace shell

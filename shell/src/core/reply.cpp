@@ -3,6 +3,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "reply_value.hpp"
+
 namespace shell {
 
 bool Responder::respond(ReplyKind kind, const std::string& json) {
@@ -41,6 +43,11 @@ void reply_with_text(ReplyChannel&& channel, CommandOutcome&& outcome) {
         answer(std::move(channel), ReplyKind::reject,
                failure.error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
+}
+
+void resolve_with_value(ReplyChannel&& channel, const nlohmann::json& value) {
+    answer(std::move(channel), ReplyKind::resolve,
+           value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void refuse_request(ReplyChannel&& channel, std::string_view text) {

@@ -1,6 +1,5 @@
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "shell/page_server.hpp"
 
@@ -29,26 +28,33 @@ SplitUrl split_page_url(std::string_view url) {
 }  // namespace
 
 PageResponse serve_page_request(const AssetProvider& assets, std::string_view url,
-                                const AssetLogSink& log) {
+                                const AssetLogSink& log,
+                                const std::optional<ResponseHeaders>& response_headers) {
     url = url.substr(0, url.find_first_of("?#"));
     const SplitUrl split = split_page_url(url);
 
     PageResponse response;
     response.headers.emplace_back("Access-Control-Allow-Origin", std::string(split.origin));
     FindAssetResult found = find_asset(assets, split.path, log);
-    if (auto* served = std::get_if<ServedAsset>(&found)) {
+    if (found) {
+        ServedAsset& served = found.value();
         response.status = 200;
-        response.headers.emplace_back("Content-Type", std::move(served->mime_type));
-        if (served->policy_header) {
+        response.headers.emplace_back("Content-Type", std::move(served.mime_type));
+        if (served.policy_header) {
             response.headers.emplace_back("Content-Security-Policy",
-                                          std::move(*served->policy_header));
+                                          std::move(*served.policy_header));
         }
-        response.body = std::move(served->bytes);
+        response.body = std::move(served.bytes);
     } else {
-        const std::string& message = std::get<AssetNotFound>(found).message;
+        const std::string& message = found.error().message;
         response.status = 500;
         response.headers.emplace_back("Content-Type", "text/plain");
         response.body.assign(message.begin(), message.end());
+    }
+    if (response_headers) {
+        for (auto& header : render_response_headers(*response_headers)) {
+            response.headers.push_back(std::move(header));
+        }
     }
     return response;
 }

@@ -3,16 +3,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <variant>
 
+#include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
+#include "shell/bridge_init_script.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/bridge_scripts.hpp"
 #include "shell/fatal_stop.hpp"
-#include "shell/page_server.hpp"
 #include "shell/reply.hpp"
 
 namespace shell::gtk {
+
+// shell/js/internal_bridge.js, compiled in by the build.
+extern const std::string_view internal_bridge_script;
 
 std::string make_bridge_key() {
     unsigned char bytes[32];
@@ -36,82 +39,72 @@ std::string make_bridge_key() {
     return key;
 }
 
-// Defines the internal bridge object that the bridge bundle's `invoke` forwards to. Answers
-// come back through `reply` with the JSON text of the answer as a string.
-std::string bridge_init_script(const std::string& key) {
-    return R"js((function () {
-  var key = )js" +
-           json_string(key) + R"js(;
-  var channel = window.webkit.messageHandlers.)js" +
-           bridge_channel + R"js(;
-  var pending = new Map();
-  var next = 1;
-  function reply(id, kind, json) {
-    var call = pending.get(id);
-    if (!call) return;
-    pending.delete(id);
-    var value;
-    try { value = JSON.parse(json); } catch (e) { value = json; }
-    if (kind === "resolve") call.resolve(value); else call.reject(value);
-  }
-  function invoke(cmd, args, options) {
-    return new Promise(function (resolve, reject) {
-      var callback = next++;
-      var error = next++;
-      pending.set(callback, { resolve: resolve, reject: reject });
-      try {
-        channel.postMessage(JSON.stringify({
-          cmd: cmd, callback: callback, error: error,
-          payload: args === undefined ? {} : args,
-          options: options === undefined ? null : options, key: key
-        }));
-      } catch (e) {
-        pending.delete(callback);
-        reject(String(e));
-      }
-    });
-  }
-  Object.defineProperty(window, "__QUORVANE_INTERNALS__", {
-    value: Object.freeze({ invoke: invoke, reply: reply }),
-    writable: false, configurable: false, enumerable: false
-  });
-})();
-)js";
+std::string bridge_init_script(const SecuritySettings& security, const std::string& key) {
+    return make_initialisation_script(security, internal_bridge_script, key, bridge_channel);
 }
 
 namespace {
 
-void add_start_script(WebKitUserContentManager* content, const std::string& source) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+// Only documents of the application's own origins get the scripts, the key among them.
+void add_start_script(WebKitUserContentManager* content, const std::string& source,
+                      const std::vector<std::string>& allowed) {
+    std::vector<const char*> allow_list;
+    for (const std::string& pattern : allowed) {
+        allow_list.push_back(pattern.c_str());
+    }
+    allow_list.push_back(nullptr);
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list.data(), nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
 
+constexpr const char* reply_body =
+    "window.__QUORVANE_INTERNALS__.reply(callback, error, kind, answer);";
+
 void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t callback_id,
-                    ReplyKind kind, const std::string& json) {
+                    std::uint32_t error_id, ReplyKind kind, const std::string& json) {
     auto state = target.lock();
     if (!state || state->view == nullptr) {
         return;  // the web view is gone; nobody waits for the answer
     }
-    // Only numbers and an escaped JSON string go into the script.
-    const std::string script = "window.__QUORVANE_INTERNALS__.reply(" +
-                               std::to_string(callback_id) + ", " +
-                               (kind == ReplyKind::resolve ? "\"resolve\"" : "\"reject\"") + ", " +
-                               json_string(json) + ");";
-    webkit_web_view_evaluate_javascript(state->view, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&arguments, "{sv}", "callback", g_variant_new_uint32(callback_id));
+    g_variant_builder_add(&arguments, "{sv}", "error", g_variant_new_uint32(error_id));
+    g_variant_builder_add(&arguments, "{sv}", "kind",
+                          g_variant_new_string(kind == ReplyKind::resolve ? "resolve" : "reject"));
+    g_variant_builder_add(&arguments, "{sv}", "answer", g_variant_new_string(json.c_str()));
+    webkit_web_view_call_async_javascript_function(state->view, reply_body, -1,
+                                                   g_variant_builder_end(&arguments), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+}
+
+// The length of a string value in UTF-16 code units, read without converting the string.
+std::optional<std::size_t> string_length(JSCValue* value) {
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    std::optional<std::size_t> units;
+    if (length != nullptr && jsc_value_is_number(length)) {
+        const double count = jsc_value_to_double(length);
+        if (count >= 0) {
+            units = static_cast<std::size_t>(count);
+        }
+    }
+    if (length != nullptr) {
+        g_object_unref(length);
+    }
+    return units;
 }
 
 }  // namespace
 
 void GtkRuntime::prepare_content(WindowRecord& record) {
     WebKitUserContentManager* content = record.content.get();
-    add_start_script(content, bridge_init_script(bridge_key_));
+    const std::vector<std::string> allowed = start_script_allow_list(context_);
+    add_start_script(content, bridge_init_script(context_.settings.security, bridge_key_), allowed);
     for (std::string_view script : context_.bridge_scripts) {
-        add_start_script(content, std::string(script));
+        add_start_script(content, std::string(script), allowed);
     }
     const std::string signal = std::string("script-message-received::") + bridge_channel;
     record.message_signal = SignalConnection(
@@ -135,36 +128,47 @@ void GtkRuntime::on_bridge_message(WindowRecord& record, WebKitJavascriptResult*
         std::fputs("bridge message dropped: message is not a string\n", stderr);
         return;
     }
-    char* raw = jsc_value_to_string(value);
-    const std::string text = raw != nullptr ? raw : "";
-    g_free(raw);
-    auto parsed = parse_bridge_message(text);
-    if (const auto* reason = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "bridge message dropped: %s\n", reason->c_str());
+    // The size is checked before anything copies the text out of the script engine.
+    const std::optional<std::size_t> units = string_length(value);
+    if (!units) {
+        std::fputs("bridge message dropped: its length cannot be read\n", stderr);
         return;
     }
-    BridgeMessage& sent = std::get<BridgeMessage>(parsed);
+    if (auto length = check_bridge_message_length(*units); !length) {
+        std::fprintf(stderr, "bridge message dropped: %s\n", length.error().reason.c_str());
+        return;
+    }
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    auto parsed = parse_bridge_message(std::string_view(data != nullptr ? data : "", size));
+    g_bytes_unref(bytes);
+    if (!parsed) {
+        std::fprintf(stderr, "bridge message dropped: %s\n", parsed.error().reason.c_str());
+        return;
+    }
+    BridgeMessage& sent = parsed.value();
 
     const WebViewHandle source{record.label, record.label, record.view_state};
     const char* page = webkit_web_view_get_uri(record.webview);
-    LocalOriginRules local;
-    local.page_host = std::string(page_server_host);
 
     BridgeRequest request;
     request.command_name = sent.command;
     request.arguments = std::move(sent.payload);
     request.bridge_key = std::move(sent.key);
     request.origin =
-        classify_request_origin(canonical_page_url(page != nullptr ? page : ""), local);
+        classify_request_origin(page != nullptr ? page : "", page_origin_rules(context_));
     request.source_webview = source;
     std::weak_ptr<WebViewState> target = record.view_state;
     const std::uint32_t callback_id = sent.callback_id;
-    request.reply_channel = ReplyChannel{
-        source, sent.command,
-        std::make_shared<Responder>([target, callback_id](ReplyKind kind, const std::string& json) {
-            deliver_answer(target, callback_id, kind, json);
-        }),
-        sent.callback_id, sent.error_id};
+    const std::uint32_t error_id = sent.error_id;
+    request.reply_channel =
+        ReplyChannel{source, sent.command,
+                     std::make_shared<Responder>(
+                         [target, callback_id, error_id](ReplyKind kind, const std::string& json) {
+                             deliver_answer(target, callback_id, error_id, kind, json);
+                         }),
+                     sent.callback_id, sent.error_id};
 
     const BridgeState state{bridge_key_, rules_, command_handler(), *builtins_};
     dispatch_bridge_request(state, std::move(request));

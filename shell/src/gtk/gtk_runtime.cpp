@@ -53,7 +53,9 @@ GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
       context_(std::move(context)),
       rules_(std::move(context_.access_rules)),
       assets_(context_.page_assets),
-      bridge_key_(make_bridge_key()) {}
+      bridge_key_(make_bridge_key()),
+      builtin_platform_(*this),
+      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(context_), builtin_platform_)) {}
 
 GtkRuntime::~GtkRuntime() {
     trays_.clear();
@@ -76,7 +78,6 @@ ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& build
         return ShellError{"cannot open the display (is DISPLAY set to a running X server?)"};
     }
     std::shared_ptr<GtkRuntime> runtime(new GtkRuntime(std::move(builder), std::move(context)));
-    runtime->builtins_ = make_builtin_commands(*runtime, runtime->page_events_);
     runtime->loop_ = g_main_loop_new(nullptr, FALSE);
     // The program keeps no state between runs: no cookies, caches or storage on disk.
     runtime->web_context_ = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());

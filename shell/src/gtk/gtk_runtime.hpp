@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "gtk_builtins.hpp"
+#include "builtin_groups.hpp"
+#include "gtk_builtin_platform.hpp"
 #include "gtk_object.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
@@ -112,8 +113,8 @@ class GtkRuntime final : public ShellRuntime {
     LockedAccessRules rules_;
     EmbeddedAssetProvider assets_;
     std::string bridge_key_;
-    PageEvents page_events_;
-    std::unique_ptr<BuiltinCommands> builtins_;
+    GtkBuiltinPlatform builtin_platform_;
+    std::unique_ptr<BuiltinGroups> builtins_;
     GMainLoop* loop_ = nullptr;
     GSource* queue_source_ = nullptr;
     GObjectRef<WebKitWebContext> web_context_;
@@ -134,7 +135,7 @@ inline constexpr const char* page_scheme = "quorvane";
 inline constexpr const char* page_start_url = "quorvane://localhost/";
 
 std::string make_bridge_key();
-std::string bridge_init_script(const std::string& key);
+std::string bridge_init_script(const SecuritySettings& security, const std::string& key);
 inline constexpr const char* bridge_channel = "quorvane";
 
 }  // namespace shell::gtk

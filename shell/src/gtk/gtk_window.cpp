@@ -3,23 +3,13 @@
 #include <variant>
 
 #include "gtk_icon.hpp"
+#include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
 #include "shell/window_notice.hpp"
 
 namespace shell::gtk {
 
 namespace {
-
-std::string start_address(const PageReference& url) {
-    if (const auto* page = std::get_if<AppPage>(&url)) {
-        std::string path = page->path;
-        while (!path.empty() && path.front() == '/') {
-            path.erase(path.begin());
-        }
-        return page_start_url + path;
-    }
-    return std::get<ExternalUrl>(url).url;
-}
 
 void apply_geometry(GtkWindow* window, const WindowSettings& settings) {
     gtk_window_set_default_size(window, static_cast<int>(settings.width),
@@ -157,7 +147,8 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
         window, g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), raw));
     g_object_set_data(G_OBJECT(window), "quorvane-runtime", this);
 
-    webkit_web_view_load_uri(record->webview, start_address(settings.url).c_str());
+    keep_to_own_pages(record->webview, context_);
+    webkit_web_view_load_uri(record->webview, window_start_url(settings, context_).c_str());
     if (settings.maximized) {
         gtk_window_maximize(window);
     }
@@ -190,13 +181,8 @@ gboolean GtkRuntime::on_close_request(WindowRecord& record) {
 }
 
 bool GtkRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
-    if (notice.kind != WindowNoticeKind::close_requested ||
-        !page_events_.has_listener(close_requested_event, window.webview().webview_label)) {
-        return false;
-    }
-    const std::string target = window.webview().webview_label;
-    page_events_.emit(close_requested_event, nullptr, &target);
-    return true;
+    return notice.kind == WindowNoticeKind::close_requested &&
+           builtins_->page_events().announce_close_request(window.webview().webview_label);
 }
 
 void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {

@@ -1,5 +1,4 @@
 #include <string>
-#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -7,11 +6,20 @@
 
 namespace {
 
+std::string message_with_payload(const std::string& payload) {
+    return R"({"cmd":"plugin:event|emit","callback":1,"error":2,"key":"k","payload":)" + payload +
+           "}";
+}
+
+std::string nested_arrays(std::size_t depth) {
+    return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
 TEST(BridgeMessage, AWellFormedMessageIsReadWhole) {
     auto parsed = shell::parse_bridge_message(
         R"({"cmd":"optimize_ram","callback":3,"error":4,"payload":{"a":1},"key":"k","options":null})");
-    ASSERT_TRUE(std::holds_alternative<shell::BridgeMessage>(parsed));
-    const auto& message = std::get<shell::BridgeMessage>(parsed);
+    ASSERT_TRUE(parsed.ok());
+    const auto& message = parsed.value();
     EXPECT_EQ(message.command, "optimize_ram");
     EXPECT_EQ(message.callback_id, 3u);
     EXPECT_EQ(message.error_id, 4u);
@@ -38,15 +46,80 @@ TEST(BridgeMessage, MalformedMessagesAreDroppedWithAReason) {
     };
     for (const std::string& text : cases) {
         auto parsed = shell::parse_bridge_message(text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text.substr(0, 80);
-        EXPECT_FALSE(std::get<std::string>(parsed).empty());
+        ASSERT_FALSE(parsed.ok()) << text.substr(0, 80);
+        EXPECT_FALSE(parsed.error().reason.empty());
     }
 }
 
 TEST(BridgeMessage, MissingArgumentsAreAnEmptyObject) {
     auto parsed = shell::parse_bridge_message(R"({"cmd":"x","callback":1,"error":2,"key":"k"})");
-    ASSERT_TRUE(std::holds_alternative<shell::BridgeMessage>(parsed));
-    EXPECT_EQ(std::get<shell::BridgeMessage>(parsed).payload, nlohmann::json::object());
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed.value().payload, nlohmann::json::object());
+}
+
+// Whatever reads a message after the parser may walk it recursively, so nothing deeper than
+// the bound gets past the parser; brackets inside strings do not count.
+TEST(BridgeMessage, NestingDeeperThanTheBoundIsRefusedAtParseTime) {
+    const std::size_t outer = 2;  // the message object and the payload object
+    const std::size_t inner = shell::max_bridge_message_depth - outer;
+    EXPECT_TRUE(shell::parse_bridge_message(message_with_payload(nested_arrays(inner))).ok());
+    const auto deep = shell::parse_bridge_message(message_with_payload(nested_arrays(inner + 1)));
+    ASSERT_FALSE(deep.ok());
+    EXPECT_NE(deep.error().reason.find("nested deeper"), std::string::npos);
+    const auto huge = shell::parse_bridge_message(message_with_payload(nested_arrays(150000)));
+    EXPECT_FALSE(huge.ok());
+    const std::string brackets_in_text(100000, '[');
+    EXPECT_TRUE(
+        shell::parse_bridge_message(message_with_payload("{\"t\":\"" + brackets_in_text + "\"}"))
+            .ok());
+}
+
+TEST(BridgeMessage, ATextWithANulIsRefusedNotCut) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        R"({"cmd":"x","callback":1,"error":2,"key":"k"})"s + '\0' + "trailing",
+        R"({"cmd":"x)"s + '\0' + R"(y","callback":1,"error":2,"key":"k"})",
+    };
+    for (const std::string& text : cases) {
+        const auto parsed = shell::parse_bridge_message(text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error().reason.find("NUL"), std::string::npos);
+    }
+    // An escaped NUL is data, as JSON has it.
+    const auto escaped =
+        shell::parse_bridge_message(R"({"cmd":"x\u0000y","callback":1,"error":2,"key":"k"})");
+    ASSERT_TRUE(escaped.ok());
+    EXPECT_EQ(escaped.value().command, "x"s + '\0' + "y");
+}
+
+TEST(BridgeMessage, ALoneSurrogateIsReadAsTheReplacementCharacter) {
+    struct Case {
+        const char* escaped;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {R"(/a/\ud800.txt)", "/a/\xEF\xBF\xBD.txt"},
+        {R"(\udc00)", "\xEF\xBF\xBD"},
+        {R"(\uD83D\uDE00)", "\xF0\x9F\x98\x80"},
+        {R"(\ud83d\ud83d\ude00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {R"(\ud800\u0041)",
+         "\xEF\xBF\xBD"
+         "A"},
+        {R"(\\ud800)", R"(\ud800)"},
+        {R"(x\ud800)", "x\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = shell::parse_bridge_message(
+            message_with_payload(std::string(R"({"path":")") + c.escaped + "\"}"));
+        ASSERT_TRUE(parsed.ok()) << c.escaped << ": " << parsed.error().reason;
+        EXPECT_EQ(parsed.value().payload["path"].get<std::string>(), c.decoded) << c.escaped;
+    }
+}
+
+TEST(BridgeMessage, TheLengthIsCheckedBeforeTheTextIsCopied) {
+    EXPECT_TRUE(shell::check_bridge_message_length(shell::max_bridge_message_bytes).ok());
+    EXPECT_FALSE(shell::check_bridge_message_length(shell::max_bridge_message_bytes + 1).ok());
+    EXPECT_FALSE(shell::check_bridge_message_length(std::size_t{256} << 20).ok());
 }
 
 }  // namespace

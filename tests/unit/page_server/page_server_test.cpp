@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,8 +104,8 @@ TEST(FindAsset, LogsEachFallback) {
         records.emplace_back(level, std::string(text));
     };
     const auto found = shell::find_asset(assets, "/missing.png", sink);
-    ASSERT_TRUE(std::holds_alternative<shell::ServedAsset>(found));
-    EXPECT_EQ(std::get<shell::ServedAsset>(found).mime_type, "text/html");
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value().mime_type, "text/html");
     const std::vector<std::pair<shell::AssetLogLevel, std::string>> expected = {
         {shell::AssetLogLevel::debug,
          "Asset `missing.png` not found; fallback to missing.png.html"},
@@ -117,6 +118,64 @@ TEST(FindAsset, LogsEachFallback) {
     records.clear();
     shell::find_asset(assets, "/style.css", sink);
     EXPECT_TRUE(records.empty());
+}
+
+// A site of its own with a second page, a folder page and a text file, so that each step of
+// the lookup is the one that answers some path.
+class SmallSite final : public shell::AssetProvider {
+  public:
+    void prepare_assets(shell::ShellHandle&) override {}
+    std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const override {
+        const auto found = files_.find(std::string(key));
+        if (found == files_.end()) {
+            return std::nullopt;
+        }
+        return std::vector<std::uint8_t>(found->second.begin(), found->second.end());
+    }
+    std::vector<shell::AssetEntry> list_assets() const override { return {}; }
+    std::vector<shell::ScriptHash> asset_hashes(std::string_view) const override { return {}; }
+
+  private:
+    std::map<std::string, std::string> files_ = {
+        {"/index.html", "<!DOCTYPE html><p>home"},
+        {"/about.html", "<!DOCTYPE html><p>about"},
+        {"/about.htm", "<!DOCTYPE html><p>about, short form"},
+        {"/docs/index.html", "<!DOCTYPE html><p>docs"},
+        {"/docs.html/index.html", "<!DOCTYPE html><p>not a fallback"},
+        {"/notes.txt", "plain notes"},
+    };
+};
+
+TEST(FindAsset, EachFallbackStepAnswersOnItsOwn) {
+    struct Case {
+        const char* path;
+        const char* body;
+        const char* type;
+        std::size_t fallbacks;  // debug records before the file was found
+    };
+    const Case cases[] = {
+        {"/about.html", "<!DOCTYPE html><p>about", "text/html", 0},
+        {"/notes.txt", "plain notes", "text/plain", 0},
+        {"/about", "<!DOCTYPE html><p>about", "text/html", 1},
+        {"/about/", "<!DOCTYPE html><p>about", "text/html", 1},
+        {"/docs", "<!DOCTYPE html><p>docs", "text/html", 2},
+        {"/docs/", "<!DOCTYPE html><p>docs", "text/html", 2},
+        {"/notes", "<!DOCTYPE html><p>home", "text/html", 3},
+        {"/missing.txt", "<!DOCTYPE html><p>home", "text/html", 3},
+        {"", "<!DOCTYPE html><p>home", "text/html", 0},
+    };
+    const SmallSite site;
+    for (const Case& c : cases) {
+        std::size_t records = 0;
+        const shell::AssetLogSink sink = [&](shell::AssetLogLevel, std::string_view,
+                                             std::string_view) { ++records; };
+        const auto found = shell::find_asset(site, c.path, sink);
+        ASSERT_TRUE(found.ok()) << c.path;
+        EXPECT_EQ(std::string(found.value().bytes.begin(), found.value().bytes.end()), c.body)
+            << c.path;
+        EXPECT_EQ(found.value().mime_type, c.type) << c.path;
+        EXPECT_EQ(records, c.fallbacks) << c.path;
+    }
 }
 
 // A table that shares the real layout, with one entry's stream changed or its key taken away.
@@ -166,6 +225,49 @@ class DamagedTable {
     std::vector<shell::AssetEntry> entries_;
     std::vector<std::uint8_t> storage_;
 };
+
+TEST(ServePageRequest, EveryAnswerCarriesTheConfiguredResponseHeaders) {
+    shell::ResponseHeaders configured;
+    configured.x_content_type_options = std::string("nosniff");
+    configured.access_control_allow_methods = std::vector<std::string>{"GET", "POST"};
+    configured.permission_policy =
+        std::map<std::string, std::string>{{"camera", "()"}, {"geolocation", "(self)"}};
+    configured.shell_custom_header = std::string("on");
+    const shell::ResponseHeaderList expected = {
+        {"Access-Control-Allow-Methods", "GET, POST"},
+        {"Permission-Policy", "camera (); geolocation (self)"},
+        {"X-Content-Type-Options", "nosniff"},
+        {std::string(shell::shell_custom_header_name), "on"},
+    };
+    EXPECT_EQ(shell::render_response_headers(configured), expected);
+
+    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    DamagedTable without_page;
+    without_page.remove("/index.html");
+    const auto broken = without_page.provider();
+    struct Case {
+        const shell::AssetProvider* assets;
+        std::string url;
+        int status;
+    };
+    const Case cases[] = {
+        {&assets, origin + "/index.html", 200},
+        {&assets, origin + "/style.css", 200},
+        {&broken, origin + "/missing", 500},
+    };
+    for (const Case& c : cases) {
+        const PageResponse plain = shell::serve_page_request(*c.assets, c.url);
+        const PageResponse with_headers =
+            shell::serve_page_request(*c.assets, c.url, {}, configured);
+        EXPECT_EQ(with_headers.status, c.status) << c.url;
+        ASSERT_EQ(with_headers.headers.size(), plain.headers.size() + expected.size()) << c.url;
+        for (const auto& [name, value] : expected) {
+            EXPECT_FALSE(has_header(plain, name)) << c.url;
+            EXPECT_EQ(header(with_headers, name), value) << c.url;
+        }
+        EXPECT_EQ(with_headers.body, plain.body) << c.url;
+    }
+}
 
 TEST(ServePageRequest, DamagedStreamIsAMissingFile) {
     using Damage = void (DamagedTable::*)(std::string_view);
