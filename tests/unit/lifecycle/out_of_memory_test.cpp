@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OutOfMemoryDeathTest,
                                          UnallocatableCase{"WrapsAt64", max_size - 8, 64},
                                          UnallocatableCase{"LargestAt64", max_size, 64},
                                          UnallocatableCase{"WrapsAt4096", max_size - 4095, 4096}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(AlignedAllocation, GivesBlocksOnTheAlignmentThatCanBeWrittenWholeAndReleased) {
     for (std::size_t alignment : {std::size_t{32}, std::size_t{64}, std::size_t{4096}}) {
