@@ -22,7 +22,8 @@ def bridge_key(fake):
 
 
 def answers(fake):
-    """{callback id: (kind, answer text)} of every answer the shell posted to the page."""
+    """{callback id: (kind, answer text)} of every answer the shell posted to the page: web
+    messages {channel, callback, error, kind, answer} carrying the ids the call came with."""
     found = {}
     for event in fake.events("post_web_message"):
         if event["kind"] != "json":
@@ -31,11 +32,9 @@ def answers(fake):
             message = json.loads(event["message"])
         except ValueError:
             continue
-        if not isinstance(message, dict) or "kind" not in message:
-            continue
-        for value in message.values():
-            if isinstance(value, int) and not isinstance(value, bool):
-                found[value] = (message["kind"], message.get("json"))
+        if isinstance(message, dict) and isinstance(message.get("callback"), int):
+            found[message["callback"]] = (message.get("kind"), message.get("answer"),
+                                          message.get("error"))
     return found
 
 
@@ -73,5 +72,7 @@ class PageBridge:
             self.alive()
             return answers(self.fake).get(callback)
 
-        kind, text = wait_until(answered, timeout, f"the answer to call {callback}")
+        kind, text, error = wait_until(answered, timeout, f"the answer to call {callback}")
+        if error != callback + 1:
+            raise AssertionError(f"the answer to {callback} carries the error id {error}")
         return kind, json.loads(text) if isinstance(text, str) else text

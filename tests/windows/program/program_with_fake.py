@@ -1,6 +1,6 @@
 """quorvane.exe against the fake WebView2 loader, in one run: the window "Quorvane" at its
 logical size with its icon; the page and its two companions served from memory through the
-filter, anything else answered as the page server says; navigations elsewhere cancelled and
+filter, any other path answered as the page server says (with the page); navigations elsewhere cancelled and
 new windows denied; clean_junk_files and optimize_ram answered from the local page, with the
 fixture junk folders emptied; messages from another origin, a look-alike host, without or with
 a wrong key, or malformed run nothing; closing hides; a left click on the tray icon shows and
@@ -19,8 +19,9 @@ from steps import main, wait_until
 from windows_quorvane import JunkFixture, WindowsQuorvane
 
 NAME = "program_with_fake"
-JUNK_ANSWER = "সফলভাবে {} টি জাঙ্ক ফাইল/ফোল্ডার ক্লিন করা হয়েছে! (স্কিপ: {})"
-RAM_ANSWER = re.compile(r"সফলভাবে (\d+) টি প্রসেস থেকে অব্যবহৃত মেমোরি \(RAM\) রিলিজ করা হয়েছে!")
+# Byte for byte as the program writes them (U+09DF, never U+09AF U+09BC): copy, do not retype.
+JUNK_ANSWER = "সফলভাবে {} টি জাঙ্ক ফাইল/ফোল্ডার ক্লিন করা হয়েছে! (স্কিপ: {})"
+RAM_ANSWER = re.compile(r"সফলভাবে (\d+) টি প্রসেস থেকে অব্যবহৃত মেমোরি \(RAM\) রিলিজ করা হয়েছে!")
 RECYCLE_BIN_ARGUMENTS = ["-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
                          "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"]
 ASSETS = [("index.html", "text/html", None), ("style.css", "text/css", CONTEXT_STYLESHEET),
@@ -105,10 +106,11 @@ def body_of_test(run):
             run.check(answer["filtered"], f"{name} bypassed the filter")
             check_served(run, answer["response"], os.path.join(args.source, "ui", name),
                          mime_type)
-        other = fake.request(f"{PAGE_ORIGIN}/secrets.txt", check=alive)["response"]
-        run.check(other["status"] == 500 and header(other, "Content-Type") == ["text/plain"],
-                  f"another path: {other}")
-        run.check(b"secrets.txt" in body(other), f"the not-found text: {body(other)!r}")
+        # A path the page server finds nothing for falls back to the page itself.
+        other = fake.request(f"{PAGE_ORIGIN}/secrets.txt", check=alive)
+        run.check(other["filtered"], "another path bypassed the filter")
+        check_served(run, other["response"], os.path.join(args.source, "ui", "index.html"),
+                     "text/html")
 
         run.step("navigations elsewhere are cancelled; new windows are denied")
         for uri in ("https://example.com/", "http://quorvane.localhost.example.com/index.html",
