@@ -34,7 +34,7 @@ void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t cal
                                     {"callback", callback_id},
                                     {"error", error_id},
                                     {"kind", kind == ReplyKind::resolve ? "resolve" : "reject"},
-                                    {"json", json}};
+                                    {"answer", json}};
     const std::wstring text =
         to_wide(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     state->webview->PostWebMessageAsJson(text.c_str());

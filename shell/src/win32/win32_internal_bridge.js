@@ -7,7 +7,7 @@
 //   limits    { bytes, depth }: the largest message the native side reads, and its nesting
 //   pattern   the bridge pattern the shell announces, such as { pattern: "brownfield" }
 // Messages go out through window.chrome.webview.postMessage as JSON text. The native side
-// answers with a web message {channel, callback, error, kind, json}, passing the two ids the
+// answers with a web message {channel, callback, error, kind, answer}, passing the two ids the
 // message came with; a call settles once, and only from the answer that carries both of its
 // own ids, which are drawn at random so that no other sender can foresee them.
 (function (key, channel, limits, pattern) {
@@ -94,7 +94,7 @@
             if (data === null || typeof data !== "object" || data.channel !== channel) {
                 return;
             }
-            reply(data.callback, data.error, data.kind, data.json);
+            reply(data.callback, data.error, data.kind, data.answer);
         });
     }
 
