@@ -5,11 +5,11 @@ cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libfmt-dev
+    libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev
     libgtest-dev libgmock-dev nlohmann-json3-dev libpng-dev zlib1g-dev
     xvfb xdotool trayer openbox x11-utils imagemagick
     fonts-noto-core fonts-noto-color-emoji
-    g++-mingw-w64-x86-64-posix wine64 python3-pefile
+    g++-mingw-w64-x86-64-posix wine64 python3-pefile dpkg-dev
     chromium
     clang-16 libclang-rt-16-dev      # the fuzz targets: libFuzzer, ASan and UBSan
     python3-gi gir1.2-gtk-3.0        # the e2e drag source

@@ -9,11 +9,17 @@ root=$(pwd)
 
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Under CI the windows tier may not be left out for a missing tool: the configure step fails.
+windows_tier=(-DQUORVANE_REQUIRE_WINDOWS_TIER="$([[ -n ${CI:-} ]] && echo ON || echo OFF)")
+
+# The main build is what users build, a Release build, but with warnings as errors, so a new
+# warning of the optimiser is seen here and not on a user's machine.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WARNINGS_AS_ERRORS=ON \
+    "${windows_tier[@]}"
 cmake --build build -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
-    -DQUORVANE_UNIT_ONLY=ON
+    -DQUORVANE_UNIT_ONLY=ON -DQUORVANE_WARNINGS_AS_ERRORS=ON
 cmake --build build-sanitize -j "$jobs"
 
 status=0

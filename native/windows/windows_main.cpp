@@ -1,13 +1,9 @@
-#include "fatal_report.hpp"
-#include "shell/fatal_stop.hpp"
+#include "start_up_guard.hpp"
 
-// The desktop shell has only its Linux backend, so on Windows the start-up guard meets a start
-// that stops at once: the image carries the program's resources and its guard, nothing more.
-int main() {
-    try {
-        throw shell::FatalStop("the desktop shell has no Windows backend in this build");
-    } catch (const shell::FatalStop& stop) {
-        native::report_fatal_stop("main", stop);
-    }
-    return 101;
+// The entry point of a GUI-subsystem program, called by the C runtime's start-up code (the
+// image is linked with -municode). Declared by its C name only: the program takes no options,
+// so none of its parameters is read, and no system header is needed for their types.
+extern "C" int wWinMain(void* /*instance*/, void* /*previous*/, wchar_t* /*command_line*/,
+                        int /*show*/) {
+    return native::run_guarded_start();
 }

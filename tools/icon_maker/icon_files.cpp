@@ -38,8 +38,8 @@ Bytes make_icns(std::span<const IcnsEntry> entries) {
         append_u32_be(body, static_cast<std::uint32_t>(block_header + entry.image->png.size()));
         append(body, entry.image->png);
     }
-    Bytes out;
-    append(out, "icns");
+    // Not appended into an empty vector: g++ 12 at -O3 warns falsely (-Wstringop-overflow) there.
+    Bytes out = {'i', 'c', 'n', 's'};
     append_u32_be(out, static_cast<std::uint32_t>(block_header + body.size()));
     append(out, body);
     return out;

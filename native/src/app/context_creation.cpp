@@ -1,6 +1,5 @@
 #include "context_creation.hpp"
 
-#include <cstring>
 #include <utility>
 
 #include "context/build_app_context.hpp"
@@ -10,11 +9,6 @@
 #include "shell/fatal_stop.hpp"
 
 namespace native {
-
-std::string render_system_error(const sysapi::SysError& error) {
-    return std::string(error.call) + ": " + std::strerror(static_cast<int>(error.code)) +
-           " (os error " + std::to_string(error.code) + ")";
-}
 
 shell::AppContext create_app_context(shell::AssetTable table) {
     auto outcome = run_on_named_thread<shell::AppContext>(

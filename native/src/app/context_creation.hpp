@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "named_thread.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_table.hpp"
+#include "sysapi/named_thread.hpp"
 
 namespace native {
 
@@ -15,8 +15,8 @@ inline constexpr std::string_view context_thread_name = "generated app context c
 inline constexpr std::string_view context_failure_line =
     "the generated application context failed fatally during its creation\n";
 
-inline ThreadSettings context_thread_settings() {
-    return ThreadSettings{std::string(context_thread_name), context_stack_size};
+inline sysapi::ThreadSettings context_thread_settings() {
+    return sysapi::ThreadSettings{std::string(context_thread_name), context_stack_size};
 }
 
 // Builds the context on the context thread and waits for it. A thread that cannot be started

@@ -8,21 +8,23 @@
 #include <utility>
 
 #include "fatal_report.hpp"
-#include "named_thread.hpp"
+#include "render_system_error.hpp"
 #include "shell/fatal_stop.hpp"
+#include "sysapi/named_thread.hpp"
 #include "sysapi/result.hpp"
 
 namespace native {
 
 // Runs `work` once on a thread of its own and waits for it to end. Gives the work's result, or
 // nothing when it stopped fatally (its report already written, naming the thread); an error
-// when the thread could not be started, in which case the work never ran.
+// when the thread could not be started, in which case the work never ran. A wait the system
+// refuses is a fatal stop.
 template <typename T>
-sysapi::Result<std::optional<T>> run_on_named_thread(const ThreadSettings& settings,
+sysapi::Result<std::optional<T>> run_on_named_thread(const sysapi::ThreadSettings& settings,
                                                      std::function<T()> work) {
     // The result slot, shared with the thread; whichever side lets go last releases it.
     auto slot = std::make_shared<std::optional<T>>();
-    auto started = spawn_named_thread(
+    auto started = sysapi::spawn_named_thread(
         settings, [slot, name = settings.name, work = std::move(work)]() mutable {
             try {
                 slot->emplace(work());
@@ -36,11 +38,11 @@ sysapi::Result<std::optional<T>> run_on_named_thread(const ThreadSettings& setti
     if (!started) {
         return started.error();
     }
-    std::move(started.value()).join();
+    sysapi::Status joined = std::move(started.value()).join();
+    if (!joined) {
+        throw shell::FatalStop("failed to join thread: " + render_system_error(joined.error()));
+    }
     return std::move(*slot);
 }
-
-// The diagnostic rendering of a system error.
-std::string render_system_error(const sysapi::SysError& error);
 
 }  // namespace native

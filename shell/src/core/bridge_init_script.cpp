@@ -33,9 +33,15 @@ std::string make_initialisation_script(const SecuritySettings& security,
     const nlohmann::json limits = {{"bytes", max_bridge_message_bytes},
                                    {"depth", max_bridge_message_depth}};
     script += internal_bridge;
-    script += "(" + json_text(std::string(key)) + ", " + json_text(std::string(channel)) + ", " +
-              json_text(limits) + ", " + bridge_pattern_announcement(security.bridge_pattern) +
-              ");\n";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a chain of
+    // operator+ over temporaries.
+    for (const std::string& piece :
+         {std::string("("), json_text(std::string(key)), std::string(", "),
+          json_text(std::string(channel)), std::string(", "), json_text(limits),
+          std::string(", "), bridge_pattern_announcement(security.bridge_pattern),
+          std::string(");\n")}) {
+        script += piece;
+    }
     return script;
 }
 

@@ -60,7 +60,7 @@ TEST(ContextThread, AFatalStopEndsOnlyThatThreadWithAReportNamingIt) {
 TEST(ContextThread, AThreadTheSystemRefusesIsAnErrorAndTheWorkNeverRuns) {
     bool ran = false;
     // A stack below the system's minimum is refused before any thread exists.
-    auto outcome = native::run_on_named_thread<int>(native::ThreadSettings{"tiny", 1}, [&ran] {
+    auto outcome = native::run_on_named_thread<int>(sysapi::ThreadSettings{"tiny", 1}, [&ran] {
         ran = true;
         return 0;
     });

@@ -240,10 +240,14 @@ TEST(DeleteTree, NeverEntersAMountPointWhateverIsMountedThere) {
         sysapi::System& system = sysapi::platform_system();
         std::string codes = code_text(system.delete_tree((root / "tree").string()));
         for (const char* top : {"top-tmpfs", "top-bound"}) {
-            codes += " " + code_text(system.delete_tree((root / top).string()));
+            codes += ' ';
+            codes += code_text(system.delete_tree((root / top).string()));
         }
-        return codes + " " + read_file(root / "tree/tmpfs/precious") + " " +
-               read_file(root / "top-tmpfs/precious");
+        for (const char* kept : {"tree/tmpfs/precious", "top-tmpfs/precious"}) {
+            codes += ' ';
+            codes += read_file(root / kept);
+        }
+        return codes;
     });
     if (!outcome) {
         GTEST_SKIP() << "this process may not make a mount namespace of its own and mount in it";

@@ -108,7 +108,9 @@ TEST(JunkSafety, NothingOutsideTheFoldersChangesAndTheCountsMatchWhatHappened) {
     auto outcome = run_with_private_mounts([&]() -> std::optional<std::string> {
         const bool made = bind_mount(outside / "keep", tmp / "m") &&
                           bind_mount(outside / "keep", tmp / "sub-with-mount/m");
-        return std::string(made ? "1" : "0") + native::clean_junk_files();
+        std::string answer(made ? "1" : "0");
+        answer += native::clean_junk_files();
+        return answer;
     });
     if (outcome) {
         mounted = outcome->front() == '1';

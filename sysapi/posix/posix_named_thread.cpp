@@ -1,13 +1,12 @@
-#include "named_thread.hpp"
+#include <pthread.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 
-#include "shell/fatal_stop.hpp"
+#include "sysapi/named_thread.hpp"
 
-namespace native {
+namespace sysapi {
 
 namespace {
 
@@ -42,10 +41,14 @@ class ThreadAttributes {
     bool ok_ = false;
 };
 
+pthread_t thread_of(std::uintptr_t handle) {
+    return static_cast<pthread_t>(handle);
+}
+
 }  // namespace
 
 NamedThread::NamedThread(NamedThread&& other) noexcept
-    : thread_(other.thread_), joinable_(other.joinable_) {
+    : handle_(other.handle_), joinable_(other.joinable_) {
     other.joinable_ = false;
 }
 
@@ -53,34 +56,34 @@ NamedThread::~NamedThread() {
     // Only reached without a join while a fatal stop travels out; the thread may still run
     // and the process is ending, so it is waited for.
     if (joinable_) {
-        pthread_join(thread_, nullptr);
+        pthread_join(thread_of(handle_), nullptr);
     }
 }
 
-void NamedThread::join() && {
+Status NamedThread::join() && {
     joinable_ = false;
-    const int failed = pthread_join(thread_, nullptr);
-    if (failed != 0) {
-        throw shell::FatalStop(std::string("failed to join thread: ") + std::strerror(failed));
+    if (const int failed = pthread_join(thread_of(handle_), nullptr)) {
+        return SysError{static_cast<unsigned long>(failed), "pthread_join"};
     }
+    return success();
 }
 
-sysapi::Result<NamedThread> spawn_named_thread(const ThreadSettings& settings,
-                                               std::function<void()> work) {
+Result<NamedThread> spawn_named_thread(const ThreadSettings& settings, std::function<void()> work) {
     ThreadAttributes attributes;
     if (!attributes.ok()) {
-        return sysapi::SysError{static_cast<unsigned long>(ENOMEM), "pthread_attr_init"};
+        return SysError{static_cast<unsigned long>(ENOMEM), "pthread_attr_init"};
     }
     if (const int failed = pthread_attr_setstacksize(attributes.get(), settings.stack_size)) {
-        return sysapi::SysError{static_cast<unsigned long>(failed), "pthread_attr_setstacksize"};
+        return SysError{static_cast<unsigned long>(failed), "pthread_attr_setstacksize"};
     }
     auto start = std::make_unique<ThreadStart>(ThreadStart{settings.name, std::move(work)});
     pthread_t thread{};
     if (const int failed = pthread_create(&thread, attributes.get(), &run_thread, start.get())) {
-        return sysapi::SysError{static_cast<unsigned long>(failed), "pthread_create"};
+        return SysError{static_cast<unsigned long>(failed), "pthread_create"};
     }
     start.release();  // the thread owns it now
-    return NamedThread(thread);
+    static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t));
+    return NamedThread(static_cast<std::uintptr_t>(thread));
 }
 
-}  // namespace native
+}  // namespace sysapi

@@ -1,0 +1,117 @@
+// The script bridge: page to native through chrome.webview.postMessage and WebMessageReceived,
+// answers back as web messages that the initialisation script hands to the pending call.
+#define _CRT_RAND_S  // rand_s: the system's secure random source
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/bridge_init_script.hpp"
+#include "shell/bridge_message.hpp"
+#include "shell/fatal_stop.hpp"
+#include "shell/page_server.hpp"
+#include "shell/reply.hpp"
+#include "win32_runtime.hpp"
+#include "win32_text.hpp"
+
+namespace shell::win32 {
+
+// win32_internal_bridge.js, compiled in by the build.
+extern const std::string_view internal_bridge_script;
+
+namespace {
+
+void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t callback_id,
+                    std::uint32_t error_id, ReplyKind kind, const std::string& json) {
+    auto state = target.lock();
+    if (!state || !state->webview) {
+        return;  // the web view is gone; nobody waits for the answer
+    }
+    // Data only: the answer travels as a JSON value, never as script text.
+    const nlohmann::json message = {{"channel", bridge_channel},
+                                    {"callback", callback_id},
+                                    {"error", error_id},
+                                    {"kind", kind == ReplyKind::resolve ? "resolve" : "reject"},
+                                    {"answer", json}};
+    const std::wstring text =
+        to_wide(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    state->webview->PostWebMessageAsJson(text.c_str());
+}
+
+}  // namespace
+
+std::string make_bridge_key() {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string key;
+    for (int word = 0; word < 8; ++word) {
+        unsigned int value = 0;
+        if (rand_s(&value) != 0) {
+            throw FatalStop("no secure random source for the bridge key");
+        }
+        for (int nibble = 7; nibble >= 0; --nibble) {
+            key += digits[(value >> (nibble * 4)) & 0x0f];
+        }
+    }
+    return key;
+}
+
+std::string bridge_init_script(const SecuritySettings& security, const std::string& key) {
+    return make_initialisation_script(security, internal_bridge_script, key, bridge_channel);
+}
+
+void Win32Runtime::on_bridge_message(WindowRecord& record,
+                                     ICoreWebView2WebMessageReceivedEventArgs* args) {
+    LPWSTR raw = nullptr;
+    if (FAILED(args->TryGetWebMessageAsString(&raw)) || raw == nullptr) {
+        CoTaskMemFree(raw);
+        std::fputs("bridge message dropped: message is not a string\n", stderr);
+        return;
+    }
+    const std::wstring_view wide(raw);
+    // The size is checked before the text is converted.
+    auto length = check_bridge_message_length(wide.size());
+    const std::string text = length ? to_utf8(wide) : std::string();
+    CoTaskMemFree(raw);
+    if (!length) {
+        std::fprintf(stderr, "bridge message dropped: %s\n", length.error().reason.c_str());
+        return;
+    }
+    auto parsed = parse_bridge_message(text);
+    if (!parsed) {
+        std::fprintf(stderr, "bridge message dropped: %s\n", parsed.error().reason.c_str());
+        return;
+    }
+    BridgeMessage& sent = parsed.value();
+
+    // The sender is the document the message came from, as the web view names it.
+    LPWSTR source_uri = nullptr;
+    std::string source;
+    if (SUCCEEDED(args->get_Source(&source_uri))) {
+        source = take_co_string(source_uri);
+    }
+
+    const WebViewHandle webview{record.label, record.label, record.view_state};
+    BridgeRequest request;
+    request.command_name = sent.command;
+    request.arguments = std::move(sent.payload);
+    request.bridge_key = std::move(sent.key);
+    request.origin = classify_request_origin(source, page_origin_rules(context_));
+    request.source_webview = webview;
+    std::weak_ptr<WebViewState> target = record.view_state;
+    const std::uint32_t callback_id = sent.callback_id;
+    const std::uint32_t error_id = sent.error_id;
+    request.reply_channel =
+        ReplyChannel{webview, sent.command,
+                     std::make_shared<Responder>(
+                         [target, callback_id, error_id](ReplyKind kind, const std::string& json) {
+                             deliver_answer(target, callback_id, error_id, kind, json);
+                         }),
+                     sent.callback_id, sent.error_id};
+
+    const BridgeState state{bridge_key_, rules_, command_handler(), *builtins_};
+    dispatch_bridge_request(state, std::move(request));
+}
+
+}  // namespace shell::win32

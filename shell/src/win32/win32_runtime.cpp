@@ -1,0 +1,269 @@
+#include "win32_runtime.hpp"
+
+#include <objbase.h>
+
+#include <utility>
+
+#include "shell/event_loop.hpp"
+#include "shell/fatal_stop.hpp"
+#include "shell/shell_app.hpp"
+#include "win32_text.hpp"
+
+namespace shell::win32 {
+
+namespace {
+
+// The process's initial thread, recorded while the static initialisers run: the only thread
+// on which the event loop may be made.
+const DWORD initial_thread = GetCurrentThreadId();
+
+}  // namespace
+
+LRESULT CALLBACK loop_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    } else if (message == wake_message) {
+        if (auto* runtime =
+                reinterpret_cast<Win32Runtime*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+            runtime->drain_queue();
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+Win32Runtime::Win32Runtime(ShellBuilder&& builder, AppContext&& context)
+    : ShellRuntime(std::move(builder), context.window_icon,
+                   [this] {
+                       return loop_window_ &&
+                              PostMessageW(loop_window_.get(), wake_message, 0, 0) != 0;
+                   }),
+      context_(std::move(context)),
+      rules_(std::move(context_.access_rules)),
+      assets_(context_.page_assets),
+      bridge_key_(make_bridge_key()),
+      builtin_platform_(*this),
+      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(context_), builtin_platform_)),
+      instance_(GetModuleHandleW(nullptr)) {}
+
+Win32Runtime::~Win32Runtime() {
+    // Their window procedures must not reach records that are going.
+    for (auto& tray : trays_) {
+        SetWindowLongPtrW(tray->window.get(), GWLP_USERDATA, 0);
+    }
+    trays_.clear();
+    for (auto& [id, record] : windows_) {
+        SetWindowLongPtrW(record->window.get(), GWLP_USERDATA, 0);
+    }
+    windows_.clear();
+}
+
+ShellStatus Win32Runtime::register_window_classes() {
+    WNDCLASSEXW loop{};
+    loop.cbSize = sizeof loop;
+    loop.lpfnWndProc = &loop_window_procedure;
+    loop.hInstance = instance_;
+    loop.lpszClassName = loop_window_class;
+
+    WNDCLASSEXW app{};
+    app.cbSize = sizeof app;
+    app.style = CS_HREDRAW | CS_VREDRAW;
+    app.lpfnWndProc = &app_window_procedure;
+    app.hInstance = instance_;
+    app.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    app.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    app.lpszClassName = app_window_class;
+
+    WNDCLASSEXW tray{};
+    tray.cbSize = sizeof tray;
+    tray.lpfnWndProc = &tray_window_procedure;
+    tray.hInstance = instance_;
+    tray.lpszClassName = tray_window_class;
+
+    for (const WNDCLASSEXW* window_class : {&loop, &app, &tray}) {
+        if (RegisterClassExW(window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+            return ShellError{last_error_text("RegisterClassExW")};
+        }
+    }
+    return shell_success();
+}
+
+ShellResult<std::shared_ptr<Win32Runtime>> Win32Runtime::create(ShellBuilder&& builder,
+                                                                AppContext&& context) {
+    if (GetCurrentThreadId() != initial_thread) {
+        throw FatalStop("the event loop must be created on the main thread");
+    }
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com)) {
+        return ShellError{"COM cannot be initialised single-threaded (HRESULT " +
+                          hresult_text(com) + ")"};
+    }
+    // Before any window: sizes are given in logical pixels and scaled per monitor by the shell.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+
+    std::shared_ptr<Win32Runtime> runtime(new Win32Runtime(std::move(builder), std::move(context)));
+    if (ShellStatus registered = runtime->register_window_classes(); !registered) {
+        return registered.error();
+    }
+    runtime->loop_window_.reset(CreateWindowExW(0, loop_window_class, L"", 0, 0, 0, 0, 0,
+                                                HWND_MESSAGE, nullptr, runtime->instance_,
+                                                runtime.get()));
+    if (!runtime->loop_window_) {
+        return ShellError{last_error_text("CreateWindowExW (the loop's message window)")};
+    }
+    runtime->taskbar_created_message_ = RegisterWindowMessageW(L"TaskbarCreated");
+
+    auto loader = load_webview_loader();
+    if (!loader) {
+        return loader.error();
+    }
+    runtime->loader_ = std::move(loader).value();
+    auto folder = user_data_folder(runtime->context_.settings.identifier);
+    if (!folder) {
+        return folder.error();
+    }
+    auto environment = create_environment(runtime->loader_, folder.value());
+    if (!environment) {
+        return environment.error();
+    }
+    runtime->environment_ = std::move(environment).value();
+    return runtime;
+}
+
+bool Win32Runtime::on_main_thread() const {
+    return GetCurrentThreadId() == initial_thread;
+}
+
+void Win32Runtime::guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const FatalStop&) {
+        if (!fatal_) {
+            fatal_ = std::current_exception();
+        }
+        ending_ = true;
+        PostQuitMessage(101);
+    } catch (const std::exception& failure) {
+        if (!fatal_) {
+            fatal_ = std::make_exception_ptr(FatalStop(failure.what()));
+        }
+        ending_ = true;
+        PostQuitMessage(101);
+    }
+}
+
+void Win32Runtime::drain_queue() {
+    // Before the loop runs, posted events wait for it; run() wakes it once more.
+    while (running_ && !ending_) {
+        auto event = queue().take();
+        if (!event) {
+            break;
+        }
+        guarded(*event);
+    }
+}
+
+void Win32Runtime::run(ShellApp& app) {
+    for (const WindowSettings& settings : context_.settings.windows) {
+        if (!settings.create) {
+            continue;
+        }
+        ShellStatus created = create_window(settings);
+        if (!created) {
+            throw FatalStop("Failed to setup app: " + created.error().message);
+        }
+    }
+    ShellHandle handle = app.handle();
+    assets_.prepare_assets(handle);
+    run_setup_step(app);
+
+    running_ = true;
+    if (queue().has_pending()) {
+        PostMessageW(loop_window_.get(), wake_message, 0, 0);
+    }
+    MSG message;
+    while (!ending_) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+
+    queue().close();
+    if (fatal_) {
+        std::rethrow_exception(fatal_);
+    }
+    release_shell_resources(app.handle());
+    exit_process(exit_code_);
+}
+
+void Win32Runtime::end_loop(std::int32_t exit_code) {
+    exit_code_ = exit_code;
+    ending_ = true;
+    // Also ends a modal loop (a menu, a move) that runs inside the message being handled.
+    PostQuitMessage(exit_code);
+}
+
+WindowRecord* Win32Runtime::window_by_id(std::uint32_t id) {
+    auto found = windows_.find(id);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::vector<const WindowRecord*> Win32Runtime::windows() const {
+    std::vector<const WindowRecord*> all;
+    for (const auto& [id, record] : windows_) {
+        all.push_back(record.get());
+    }
+    return all;
+}
+
+ShellWindow Win32Runtime::shell_window(const WindowRecord& record) {
+    return ShellWindow(ShellHandle{shared_from_this()}, record.id, record.label,
+                       WebViewHandle{record.label, record.label, record.view_state});
+}
+
+std::optional<ShellWindow> Win32Runtime::find_window(std::string_view label) {
+    for (const auto& [id, record] : windows_) {
+        if (record->label == label) {
+            return shell_window(*record);
+        }
+    }
+    return std::nullopt;
+}
+
+void Win32Runtime::release_platform_resources() {
+    for (auto& tray : trays_) {
+        NOTIFYICONDATAW data{};
+        data.cbSize = sizeof data;
+        data.hWnd = tray->window.get();
+        data.uID = tray->icon_id;
+        Shell_NotifyIconW(NIM_DELETE, &data);
+        KillTimer(tray->window.get(), tray_pointer_timer);
+        SetWindowLongPtrW(tray->window.get(), GWLP_USERDATA, 0);
+    }
+    trays_.clear();
+    for (auto& [id, record] : windows_) {
+        if (record->controller) {
+            record->controller->put_IsVisible(FALSE);
+        }
+        ShowWindow(record->window.get(), SW_HIDE);
+    }
+}
+
+}  // namespace shell::win32
+
+namespace shell {
+
+ShellResult<ShellApp> build_shell(ShellBuilder&& builder, AppContext&& context) {
+    auto runtime = win32::Win32Runtime::create(std::move(builder), std::move(context));
+    if (!runtime) {
+        return runtime.error();
+    }
+    return ShellApp(std::move(runtime).value());
+}
+
+}  // namespace shell

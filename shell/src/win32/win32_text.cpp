@@ -1,0 +1,75 @@
+#include "win32_text.hpp"
+
+#include <objbase.h>
+
+#include <cstdio>
+
+namespace shell::win32 {
+
+std::wstring to_wide(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(needed > 0 ? needed : 0), L'\0');
+    if (needed > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
+    }
+    return wide;
+}
+
+std::string to_utf8(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int needed =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+    if (needed > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), needed, nullptr,
+                            nullptr);
+    }
+    return narrow;
+}
+
+std::string take_co_string(LPWSTR text) {
+    if (text == nullptr) {
+        return {};
+    }
+    std::string converted = to_utf8(text);
+    CoTaskMemFree(text);
+    return converted;
+}
+
+std::string hresult_text(HRESULT result) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08lX", static_cast<unsigned long>(result));
+    return buffer;
+}
+
+std::string last_error_text(std::string_view call) {
+    const DWORD code = GetLastError();
+    std::string text(call);
+    text += " failed: error ";
+    text += std::to_string(code);
+    LPWSTR message = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+    if (length > 0 && message != nullptr) {
+        std::wstring_view wide(message, length);
+        while (!wide.empty() &&
+               (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
+            wide.remove_suffix(1);
+        }
+        text += " (" + to_utf8(wide) + ")";
+    }
+    if (message != nullptr) {
+        LocalFree(message);
+    }
+    return text;
+}
+
+}  // namespace shell::win32

@@ -1,0 +1,260 @@
+// The notification-area icon: a hidden window of its own receives the icon's mouse messages
+// (version 4: the event in the low word, the cursor in the wide parameter) and the taskbar's
+// re-creation; the menu is a popup menu opened on a button's release.
+#include <windowsx.h>
+
+#include <memory>
+#include <string>
+
+#include "win32_icon.hpp"
+#include "win32_runtime.hpp"
+#include "win32_text.hpp"
+
+namespace shell::win32 {
+
+namespace {
+
+constexpr UINT pointer_poll_milliseconds = 100;
+
+struct ClickMapping {
+    UINT message;
+    TrayEventKind kind;
+    MouseButton button;
+    std::optional<ButtonState> state;
+};
+
+constexpr ClickMapping click_mappings[] = {
+    {WM_LBUTTONDOWN, TrayEventKind::click, MouseButton::left, ButtonState::down},
+    {WM_LBUTTONUP, TrayEventKind::click, MouseButton::left, ButtonState::up},
+    {WM_LBUTTONDBLCLK, TrayEventKind::double_click, MouseButton::left, std::nullopt},
+    {WM_RBUTTONDOWN, TrayEventKind::click, MouseButton::right, ButtonState::down},
+    {WM_RBUTTONUP, TrayEventKind::click, MouseButton::right, ButtonState::up},
+    {WM_RBUTTONDBLCLK, TrayEventKind::double_click, MouseButton::right, std::nullopt},
+    {WM_MBUTTONDOWN, TrayEventKind::click, MouseButton::middle, ButtonState::down},
+    {WM_MBUTTONUP, TrayEventKind::click, MouseButton::middle, ButtonState::up},
+    {WM_MBUTTONDBLCLK, TrayEventKind::double_click, MouseButton::middle, std::nullopt},
+};
+
+NOTIFYICONDATAW notify_data(const TrayRecord& tray) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = tray.window.get();
+    data.uID = tray.icon_id;
+    return data;
+}
+
+TrayIconRect icon_rect(const TrayRecord& tray) {
+    NOTIFYICONIDENTIFIER identifier{};
+    identifier.cbSize = sizeof identifier;
+    identifier.hWnd = tray.window.get();
+    identifier.uID = tray.icon_id;
+    RECT area{};
+    if (FAILED(Shell_NotifyIconGetRect(&identifier, &area))) {
+        return {};
+    }
+    return {area.left, area.top, static_cast<std::uint32_t>(area.right - area.left),
+            static_cast<std::uint32_t>(area.bottom - area.top)};
+}
+
+void post_tray_event(Win32Runtime& runtime, TrayMouseEvent event) {
+    std::weak_ptr<ShellRuntime> target = runtime.shared_from_this();
+    // Handed to the loop, never handled here.
+    (void)runtime.queue().post([target, posted = std::move(event)] {
+        if (auto live = target.lock()) {
+            live->dispatch_tray_event(posted);
+        }
+    });
+}
+
+}  // namespace
+
+LRESULT CALLBACK tray_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    auto* tray = reinterpret_cast<TrayRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (tray == nullptr || tray->runtime == nullptr) {
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    return tray->runtime->on_tray_message(*tray, message, wparam, lparam);
+}
+
+ShellStatus Win32Runtime::create_tray(const TraySettings& settings) {
+    auto tray = std::make_unique<TrayRecord>();
+    tray->runtime = this;
+    tray->id = settings.id;
+    tray->icon_id = next_tray_icon_id_++;
+    tray->menu_on_left_click = settings.menu_on_left_click;
+    tray->menu_on_right_click = settings.menu_on_right_click;
+    if (settings.tooltip) {
+        tray->tooltip = to_wide(*settings.tooltip);
+    }
+    if (settings.image) {
+        // An image the system does not take leaves the icon without one.
+        tray->icon = icon_from_image(*settings.image);
+    }
+
+    // A top-level window, never shown: a message-only window would not hear the taskbar's
+    // broadcast, and the menu needs a window that can be made the foreground one.
+    tray->window.reset(CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"Quorvane tray",
+                                       WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_,
+                                       tray.get()));
+    if (!tray->window) {
+        return ShellError{last_error_text("CreateWindowExW (the tray's window)")};
+    }
+    // The program runs elevated; the taskbar's broadcast comes from a lower level.
+    ChangeWindowMessageFilterEx(tray->window.get(), taskbar_created_message_, MSGFLT_ALLOW,
+                                nullptr);
+
+    if (settings.menu) {
+        tray->menu.reset(CreatePopupMenu());
+        if (!tray->menu) {
+            return ShellError{last_error_text("CreatePopupMenu")};
+        }
+        for (const MenuEntry& entry : settings.menu->entries) {
+            tray->menu_ids.push_back(entry.data->id);
+            const std::wstring text = to_wide(entry.data->text);
+            AppendMenuW(tray->menu.get(), MF_STRING | (entry.data->enabled ? 0u : MF_GRAYED),
+                        tray->menu_ids.size(), text.c_str());
+        }
+    }
+
+    add_tray_icon(*tray);
+    trays_.push_back(std::move(tray));
+    return shell_success();
+}
+
+// A refusal of the notification area is not reported: the next TaskbarCreated adds it again.
+void Win32Runtime::add_tray_icon(TrayRecord& tray) {
+    NOTIFYICONDATAW data = notify_data(tray);
+    data.uFlags = NIF_MESSAGE | NIF_TIP | NIF_SHOWTIP;
+    data.uCallbackMessage = tray_callback_message;
+    if (tray.icon) {
+        data.uFlags |= NIF_ICON;
+        data.hIcon = tray.icon.get();
+    }
+    // The field holds 128 units with its terminating zero.
+    const std::size_t fits = std::min<std::size_t>(tray.tooltip.size(), std::size(data.szTip) - 1);
+    tray.tooltip.copy(data.szTip, fits);
+    data.szTip[fits] = L'\0';
+    if (!Shell_NotifyIconW(NIM_ADD, &data)) {
+        Shell_NotifyIconW(NIM_MODIFY, &data);
+    }
+    NOTIFYICONDATAW version = notify_data(tray);
+    version.uVersion = NOTIFYICON_VERSION_4;
+    Shell_NotifyIconW(NIM_SETVERSION, &version);
+}
+
+LRESULT Win32Runtime::on_tray_message(TrayRecord& tray, UINT message, WPARAM wparam,
+                                      LPARAM lparam) {
+    if (message == tray_callback_message) {
+        const POINT at{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)};
+        guarded([&] { on_tray_pointer(tray, LOWORD(lparam), at); });
+        return 0;
+    }
+    if (message == tray_menu_message) {
+        const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        guarded([&] { open_tray_menu(tray, at); });
+        return 0;
+    }
+    if (message == WM_TIMER && wparam == tray_pointer_timer) {
+        guarded([&] {
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            const TrayIconRect area = icon_rect(tray);
+            const bool inside = cursor.x >= area.x && cursor.y >= area.y &&
+                                cursor.x < area.x + static_cast<LONG>(area.width) &&
+                                cursor.y < area.y + static_cast<LONG>(area.height);
+            if (!inside) {
+                KillTimer(tray.window.get(), tray_pointer_timer);
+                tray.pointer_inside = false;
+                TrayMouseEvent left;
+                left.kind = TrayEventKind::leave;
+                left.cursor_x = cursor.x;
+                left.cursor_y = cursor.y;
+                left.icon_rect = area;
+                left.tray_id = tray.id;
+                post_tray_event(*this, std::move(left));
+            }
+        });
+        return 0;
+    }
+    if (taskbar_created_message_ != 0 && message == taskbar_created_message_) {
+        NOTIFYICONDATAW data = notify_data(tray);
+        Shell_NotifyIconW(NIM_DELETE, &data);
+        add_tray_icon(tray);
+        return 0;
+    }
+    return DefWindowProcW(tray.window.get(), message, wparam, lparam);
+}
+
+void Win32Runtime::on_tray_pointer(TrayRecord& tray, UINT event, POINT at) {
+    TrayMouseEvent mapped;
+    mapped.cursor_x = at.x;
+    mapped.cursor_y = at.y;
+    mapped.icon_rect = icon_rect(tray);
+    mapped.tray_id = tray.id;
+    if (event == WM_MOUSEMOVE) {
+        if (!tray.pointer_inside) {
+            tray.pointer_inside = true;
+            mapped.kind = TrayEventKind::enter;
+            SetTimer(tray.window.get(), tray_pointer_timer, pointer_poll_milliseconds, nullptr);
+        } else if (at.x != tray.last_pointer.x || at.y != tray.last_pointer.y) {
+            mapped.kind = TrayEventKind::move;
+        } else {
+            return;
+        }
+        tray.last_pointer = at;
+        post_tray_event(*this, std::move(mapped));
+        return;
+    }
+    const ClickMapping* click = nullptr;
+    for (const ClickMapping& candidate : click_mappings) {
+        if (candidate.message == event) {
+            click = &candidate;
+        }
+    }
+    if (click == nullptr) {
+        return;  // the selection and pop-up notices repeat what the button messages said
+    }
+    mapped.kind = click->kind;
+    mapped.button = click->button;
+    mapped.state = click->state;
+    post_tray_event(*this, std::move(mapped));
+
+    const bool released = click->state == ButtonState::up;
+    const bool opens = (click->button == MouseButton::left && tray.menu_on_left_click) ||
+                       (click->button == MouseButton::right && tray.menu_on_right_click);
+    if (released && opens && tray.menu) {
+        // Behind the event in the thread's queue: the menu's own modal loop would otherwise
+        // run the tray handler while the menu is open, and the window it brings to the front
+        // would take the menu away.
+        PostMessageW(tray.window.get(), tray_menu_message, 0,
+                     MAKELPARAM(static_cast<SHORT>(at.x), static_cast<SHORT>(at.y)));
+    }
+}
+
+void Win32Runtime::open_tray_menu(TrayRecord& tray, POINT at) {
+    HWND window = tray.window.get();
+    // Without the foreground the menu would not close when the user clicks elsewhere.
+    SetForegroundWindow(window);
+    const UINT flags =
+        TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_BOTTOMALIGN;
+    const BOOL chosen = TrackPopupMenu(tray.menu.get(), flags, at.x, at.y, 0, window, nullptr);
+    PostMessageW(window, WM_NULL, 0, 0);
+    if (chosen <= 0 || static_cast<std::size_t>(chosen) > tray.menu_ids.size()) {
+        return;
+    }
+    std::weak_ptr<ShellRuntime> target = shared_from_this();
+    // A choice the loop cannot take any more is dropped.
+    (void)queue().post([target, id = tray.menu_ids[static_cast<std::size_t>(chosen) - 1]] {
+        if (auto live = target.lock()) {
+            live->dispatch_menu_choice(id);
+        }
+    });
+}
+
+}  // namespace shell::win32

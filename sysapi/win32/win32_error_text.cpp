@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include <memory>
+
+#include "sysapi/system_error_text.hpp"
+#include "win32_text.hpp"
+
+namespace sysapi {
+
+namespace {
+
+struct LocalFreeDeleter {
+    void operator()(wchar_t* text) const { ::LocalFree(text); }
+};
+
+}  // namespace
+
+std::string system_error_text(unsigned long code) {
+    wchar_t* raw = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+    std::unique_ptr<wchar_t, LocalFreeDeleter> owned(raw);
+    if (length == 0 || raw == nullptr) {
+        return {};
+    }
+    std::wstring_view text(raw, length);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+        text.remove_suffix(1);
+    }
+    return win32::utf8_from_wide(text);
+}
+
+}  // namespace sysapi

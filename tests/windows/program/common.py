@@ -1,0 +1,29 @@
+"""What every program test under wine takes from ctest, and the harnesses it uses: the e2e
+tier's desktop pieces and the fake loader's hook client."""
+
+import argparse
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+for folder in (os.path.join(here, "..", "..", "e2e", "harness"),
+               os.path.join(here, "..", "webview_fake")):
+    sys.path.insert(0, os.path.abspath(folder))
+
+from wine_programs import WinePrefix  # noqa: E402
+
+
+def parse(test_name):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="the cross-built quorvane.exe")
+    parser.add_argument("--loader", required=True, help="the WebView2Loader.dll to put beside it")
+    parser.add_argument("--launcher", required=True, help="run_with_environment.exe")
+    parser.add_argument("--stand-in", required=True, help="the program that stands in for powershell")
+    parser.add_argument("--prefix", required=True, help="the wine prefix of these tests")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--source", required=True)
+    arguments = parser.parse_args()
+    arguments.work = os.path.join(arguments.work, test_name)
+    os.makedirs(arguments.work, exist_ok=True)
+    arguments.wine = WinePrefix(arguments.prefix, os.environ["WINE64"], os.environ["WINESERVER"])
+    return arguments
