@@ -9,6 +9,6 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 "$(pwd)/scripts/install-deps.sh"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target quorvane
 exec ./build/native/src/app/quorvane "$@"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run_on_thread.hpp"
+#include "render_system_error.hpp"
 #include "sysapi/standard_error.hpp"
 
 namespace native {

@@ -1,6 +1,5 @@
-#include <string>
+#include "render_system_error.hpp"
 
-#include "run_on_thread.hpp"
 #include "sysapi/system_error_text.hpp"
 
 namespace native {

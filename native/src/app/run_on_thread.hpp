@@ -8,14 +8,12 @@
 #include <utility>
 
 #include "fatal_report.hpp"
+#include "render_system_error.hpp"
 #include "shell/fatal_stop.hpp"
 #include "sysapi/named_thread.hpp"
 #include "sysapi/result.hpp"
 
 namespace native {
-
-// The diagnostic rendering of a system error: the call, the system's own text and the code.
-std::string render_system_error(const sysapi::SysError& error);
 
 // Runs `work` once on a thread of its own and waits for it to end. Gives the work's result, or
 // nothing when it stopped fatally (its report already written, naming the thread); an error

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fatal_report.hpp"
-#include "run_on_thread.hpp"
+#include "render_system_error.hpp"
 #include "shell/fatal_stop.hpp"
 #include "sysapi/standard_error.hpp"
 #include "sysapi/system_error_text.hpp"
