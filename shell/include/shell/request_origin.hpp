@@ -19,7 +19,9 @@ using RequestOrigin = std::variant<LocalOrigin, RemoteOrigin>;
 // (its scheme, "https" in place of "http" when the page itself is https, and its host), the
 // application's base URL when the page source is an address, and the custom protocols whose
 // names stand before ".localhost". Every origin is compared exactly, port included: another
-// port of the same host is answered by whatever listens there, not by the shell.
+// port of the same host is answered by whatever listens there, not by the shell. A backend
+// whose page server is "http" must answer the "https" form of its origin too (serve_page_request
+// takes both), or pages of that form would be taken for its own.
 struct LocalOriginRules {
     std::string page_scheme = "http";
     std::string page_host;

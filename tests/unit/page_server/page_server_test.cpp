@@ -116,7 +116,7 @@ TEST(FindAsset, LogsEachFallback) {
     EXPECT_EQ(records, expected);
 
     records.clear();
-    shell::find_asset(assets, "/style.css", sink);
+    EXPECT_TRUE(shell::find_asset(assets, "/style.css", sink).ok());
     EXPECT_TRUE(records.empty());
 }
 
