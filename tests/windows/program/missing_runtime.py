@@ -1,6 +1,7 @@
 """quorvane.exe beside the real WebView2Loader.dll of the SDK package, where no WebView2
 runtime is installed (as under wine): the program ends with status 101 and a diagnostic that
-names the missing runtime and the loader's HRESULT."""
+names the missing runtime and the loader's HRESULT. The loader shipped beside the built
+program is that same file, never the fake."""
 
 import os
 
@@ -15,6 +16,12 @@ NAME = "missing_runtime"
 
 def body_of_test(run):
     args = common.parse(NAME)
+    run.step("the shipped folder holds the package's loader, not the fake")
+    shipped = os.path.join(os.path.dirname(args.program), "WebView2Loader.dll")
+    with open(shipped, "rb") as beside, open(args.loader, "rb") as package:
+        run.check(beside.read() == package.read(),
+                  f"{shipped} is not the SDK package's WebView2Loader.dll")
+
     with Desktop(args.work) as desktop, \
             WindowsQuorvane(args.wine, args.work, args.program, args.loader, args.launcher,
                             desktop) as app:

@@ -112,13 +112,15 @@ def body_of_test(run):
         check_served(run, other["response"], os.path.join(args.source, "ui", "index.html"),
                      "text/html")
 
-        run.step("navigations elsewhere are cancelled; new windows are denied")
+        run.step("navigations elsewhere, in the page or a frame, are cancelled; new windows denied")
         for uri in ("https://example.com/", "http://quorvane.localhost.example.com/index.html",
                     "file:///C:/windows/win.ini"):
             nav = fake.page_navigation(uri, check=alive)
             run.check(nav["cancelled"], f"the navigation to {uri} went on")
         run.check(not fake.page_navigation(PAGE, check=alive)["cancelled"],
                   "the navigation to the page itself was cancelled")
+        frame = fake.answer(fake.command("frame_navigate", "https://example.com/"), check=alive)
+        run.check(frame["cancelled"], f"a frame went to another origin: {frame}")
         popup = fake.answer(fake.command("new_window", "https://example.com/"), check=alive)
         run.check(popup["handled"] and not popup["new_window_given"], f"new window {popup}")
 
