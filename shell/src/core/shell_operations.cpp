@@ -25,7 +25,7 @@ ShellStatus send_window_request(const ShellWindow& window, WindowOperation opera
     std::weak_ptr<ShellRuntime> target = window.app().runtime;
     auto refused = runtime.queue().post([target, request] {
         if (auto live = target.lock()) {
-            live->apply_window_request(request);
+            (void)live->apply_window_request(request);
         }
     });
     if (refused) {
