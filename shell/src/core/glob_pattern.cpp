@@ -85,10 +85,10 @@ struct PatternCompiler {
                     break;
                 case U'[': {
                     auto parsed = parse_class();
-                    if (auto* failure = std::get_if<PatternError>(&parsed)) {
-                        return std::move(*failure);
+                    if (!parsed) {
+                        return parsed.error();
                     }
-                    token = std::get<LabelPattern::Token>(std::move(parsed));
+                    token = std::move(parsed).value();
                     break;
                 }
                 case U'\\': {
@@ -115,7 +115,7 @@ struct PatternCompiler {
         return pattern;
     }
 
-    std::variant<LabelPattern::Token, PatternError> parse_class() {
+    sysapi::Result<LabelPattern::Token, PatternError> parse_class() {
         const std::size_t open_at = at;
         ++at;  // '['
         LabelPattern::Token token;
@@ -135,27 +135,27 @@ struct PatternCompiler {
             }
             first = false;
             auto low = class_char();
-            if (auto* failure = std::get_if<PatternError>(&low)) {
-                return std::move(*failure);
+            if (!low) {
+                return low.error();
             }
-            char32_t high = std::get<char32_t>(low);
+            char32_t high = low.value();
             if (at + 1 < text.size() && text[at] == '-' && text[at + 1] != ']') {
                 const std::size_t range_at = at;
                 ++at;
                 auto last = class_char();
-                if (auto* failure = std::get_if<PatternError>(&last)) {
-                    return std::move(*failure);
+                if (!last) {
+                    return last.error();
                 }
-                high = std::get<char32_t>(last);
-                if (high < std::get<char32_t>(low)) {
+                high = last.value();
+                if (high < low.value()) {
                     return error(range_at, "character range out of order");
                 }
             }
-            token.ranges.push_back({std::get<char32_t>(low), high});
+            token.ranges.push_back({low.value(), high});
         }
     }
 
-    std::variant<char32_t, PatternError> class_char() {
+    sysapi::Result<char32_t, PatternError> class_char() {
         if (text[at] == '\\') {
             if (at + 1 >= text.size()) {
                 return error(at, "dangling escape at end of pattern");
