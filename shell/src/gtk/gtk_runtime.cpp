@@ -126,8 +126,6 @@ void GtkRuntime::run(ShellApp& app) {
             throw FatalStop("Failed to setup app: " + created.error().message);
         }
     }
-    ShellHandle handle = app.handle();
-    assets_.prepare_assets(handle);
     run_setup_step(app);
 
     queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));

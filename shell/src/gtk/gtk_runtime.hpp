@@ -110,7 +110,7 @@ class GtkRuntime final : public ShellRuntime {
 
     AppContext context_;
     LockedAccessRules rules_;
-    EmbeddedAssetProvider assets_;
+    AssetProvider assets_;
     std::string bridge_key_;
     PageEvents page_events_;
     std::unique_ptr<BuiltinCommands> builtins_;

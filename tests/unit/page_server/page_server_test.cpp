@@ -83,7 +83,7 @@ TEST(ServePageRequest, AnswersFromThePackedTable) {
         {std::string(shell::page_server_secure_origin) + "/style.css", "style.css", css,
          std::string(shell::page_server_secure_origin)},
     };
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     for (const Case& c : cases) {
         const PageResponse response = shell::serve_page_request(assets, c.url);
         EXPECT_EQ(response.status, 200) << c.url;
@@ -95,7 +95,7 @@ TEST(ServePageRequest, AnswersFromThePackedTable) {
 }
 
 TEST(FindAsset, LogsEachFallback) {
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     std::vector<std::pair<shell::AssetLogLevel, std::string>> records;
     const shell::AssetLogSink sink = [&](shell::AssetLogLevel level, std::string_view target,
                                          std::string_view text) {
@@ -159,7 +159,7 @@ class DamagedTable {
 
     void remove(std::string_view key) { entry(key).key = "/removed"; }
 
-    shell::EmbeddedAssetProvider provider() const { return shell::EmbeddedAssetProvider(table_); }
+    shell::AssetProvider provider() const { return shell::AssetProvider(table_); }
 
   private:
     shell::AssetTable table_;
