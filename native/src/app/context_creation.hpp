@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "named_thread.hpp"
-#include "shell/app_context.hpp"
 #include "shell/asset_table.hpp"
+#include "shell/forward.hpp"
 
 namespace native {
 

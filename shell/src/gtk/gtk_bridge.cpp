@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "gtk_runtime.hpp"
+#include "shell/app_context.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/bridge_scripts.hpp"
 #include "shell/fatal_stop.hpp"
@@ -110,7 +111,7 @@ void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t cal
 void GtkRuntime::prepare_content(WindowRecord& record) {
     WebKitUserContentManager* content = record.content.get();
     add_start_script(content, bridge_init_script(bridge_key_));
-    for (std::string_view script : context_.bridge_scripts) {
+    for (std::string_view script : context_->bridge_scripts) {
         add_start_script(content, std::string(script));
     }
     const std::string signal = std::string("script-message-received::") + bridge_channel;

@@ -7,6 +7,7 @@
 
 #include "gtk_builtins.hpp"
 #include "gtk_runtime.hpp"
+#include "shell/app_context.hpp"
 #include "shell/reply.hpp"
 
 namespace shell::gtk {

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "shell/app_context.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
@@ -50,9 +51,9 @@ GSourceFuncs queue_source_funcs = {
 
 GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
     : ShellRuntime(std::move(builder), context.window_icon, &wake_main_loop),
-      context_(std::move(context)),
-      rules_(std::move(context_.access_rules)),
-      assets_(context_.page_assets),
+      context_(std::make_unique<AppContext>(std::move(context))),
+      rules_(std::move(context_->access_rules)),
+      assets_(context_->page_assets),
       bridge_key_(make_bridge_key()) {}
 
 GtkRuntime::~GtkRuntime() {
@@ -117,7 +118,7 @@ void GtkRuntime::drain_queue() {
 }
 
 void GtkRuntime::run(ShellApp& app) {
-    for (const WindowSettings& settings : context_.settings.windows) {
+    for (const WindowSettings& settings : context_->settings.windows) {
         if (!settings.create) {
             continue;
         }

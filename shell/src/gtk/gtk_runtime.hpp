@@ -15,9 +15,9 @@
 
 #include "gtk_builtins.hpp"
 #include "gtk_object.hpp"
-#include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
 #include "shell/bridge_dispatch.hpp"
+#include "shell/forward.hpp"
 #include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/shell_runtime.hpp"
@@ -87,7 +87,7 @@ class GtkRuntime final : public ShellRuntime {
     // Runs a step of a GTK callback; a fatal stop ends the loop and leaves run() afterwards.
     void guarded(const std::function<void()>& step);
 
-    const AppContext& context() const { return context_; }
+    const AppContext& context() const { return *context_; }
     WindowRecord* window_by_id(std::uint32_t id);
     std::vector<const WindowRecord*> windows() const;
 
@@ -108,7 +108,8 @@ class GtkRuntime final : public ShellRuntime {
     void prepare_content(WindowRecord& record);
     void drain_queue();
 
-    AppContext context_;
+    // Behind a pointer, so that the files of the backend need not all read its settings.
+    std::unique_ptr<AppContext> context_;
     LockedAccessRules rules_;
     AssetProvider assets_;
     std::string bridge_key_;

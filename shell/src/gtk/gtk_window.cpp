@@ -5,6 +5,7 @@
 #include "gtk_icon.hpp"
 #include "gtk_runtime.hpp"
 #include "shell/window_notice.hpp"
+#include "shell/window_settings.hpp"
 
 namespace shell::gtk {
 
