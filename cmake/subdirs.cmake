@@ -12,7 +12,8 @@ function(quorvane_add_child_dirs)
     endforeach()
 endfunction()
 
-# One ctest entry per test case, labelled with its tier.
+# One ctest entry per test case, labelled with its tier; further arguments go to
+# gtest_discover_tests (a TEST_PREFIX, say).
 function(quorvane_gtest target label)
-    gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} ${ARGN} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()

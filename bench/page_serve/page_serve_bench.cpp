@@ -34,7 +34,7 @@ double nanoseconds_per_call(Work&& work) {
 }  // namespace
 
 int main() {
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     const shell::AssetEntry* style = nullptr;
     for (const shell::AssetEntry& entry : assets.table().asset_map.entries) {
         if (entry.key == "/style.css") {

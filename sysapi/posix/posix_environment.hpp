@@ -7,10 +7,6 @@
 
 namespace sysapi::posix {
 
-// True when `bytes` are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
-// U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
 // The variable's value, EnvError::absent, or EnvError::not_unicode when it is no valid UTF-8.
 EnvValue read_environment_variable(std::string_view name);
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "win32_read_grown.hpp"
 #include "win32_text.hpp"
 
 namespace sysapi::win32 {
@@ -23,23 +24,6 @@ TempPathCall temp_path_call() {
     return call;
 }
 
-// Calls a "fill this buffer" service until the buffer holds the whole answer.
-template <typename Fill>
-std::optional<std::wstring> read_grown(Fill fill) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return std::nullopt;
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        buffer.resize(static_cast<std::size_t>(length) + 1);
-    }
-}
-
 }  // namespace
 
 EnvValue read_env_var(std::string_view name) {
@@ -47,51 +31,37 @@ EnvValue read_env_var(std::string_view name) {
     if (!wide_name || wide_name->empty()) {
         return EnvError::absent;
     }
-    std::wstring buffer(256, L'\0');
-    for (;;) {
-        ::SetLastError(ERROR_SUCCESS);
-        const DWORD length = ::GetEnvironmentVariableW(wide_name->c_str(), buffer.data(),
-                                                       static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
-                return EnvError::absent;
-            }
-            buffer.clear();  // present and empty
-            break;
+    const std::optional<std::wstring> value = read_grown(
+        [&](wchar_t* data, std::size_t size) {
+            ::SetLastError(ERROR_SUCCESS);
+            return ::GetEnvironmentVariableW(wide_name->c_str(), data, static_cast<DWORD>(size));
+        },
+        256);
+    if (!value) {
+        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+            return EnvError::absent;
         }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            break;
-        }
-        buffer.resize(length);  // the needed size, terminator included
+        return std::string();  // present and empty
     }
-    if (!is_well_formed_utf16(buffer)) {
+    if (!is_well_formed_utf16(*value)) {
         return EnvError::not_unicode;
     }
-    return utf8_from_wide(buffer);
+    return utf8_from_wide(*value);
 }
 
 std::string temp_folder() {
     const TempPathCall call = temp_path_call();
-    const std::optional<std::wstring> path =
-        read_grown([call](wchar_t* data, DWORD size) { return call(size, data); });
+    const std::optional<std::wstring> path = read_grown(
+        [call](wchar_t* data, std::size_t size) { return call(static_cast<DWORD>(size), data); });
     return path ? utf8_from_wide(*path) : std::string();
 }
 
 std::wstring own_executable_folder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    // A path cut short comes back as long as the buffer, which read_grown then doubles.
+    const std::wstring path =
+        read_grown([](wchar_t* data, std::size_t size) {
+            return ::GetModuleFileNameW(nullptr, data, static_cast<DWORD>(size));
+        }).value_or(std::wstring());
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }

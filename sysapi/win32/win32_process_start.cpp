@@ -4,6 +4,7 @@
 
 #include "win32_environment.hpp"
 #include "win32_handle.hpp"
+#include "win32_read_grown.hpp"
 #include "win32_text.hpp"
 
 namespace sysapi::win32 {
@@ -12,31 +13,20 @@ namespace {
 
 constexpr DWORD error_program_not_found = ERROR_FILE_NOT_FOUND;
 
-template <typename Fill>
-std::wstring system_folder(Fill fill) {
-    std::wstring folder(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT length = fill(folder.data(), static_cast<UINT>(folder.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < folder.size()) {
-            folder.resize(length);
-            return folder;
-        }
-        folder.resize(length);
-    }
+using FolderCall = UINT(WINAPI*)(LPWSTR, UINT);
+
+std::wstring system_folder(FolderCall call) {
+    return read_grown([call](wchar_t* data, std::size_t size) {
+               return call(data, static_cast<UINT>(size));
+           })
+        .value_or(std::wstring());
 }
 
 std::wstring path_variable() {
-    const DWORD needed = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    if (needed == 0) {
-        return {};
-    }
-    std::wstring value(needed, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(L"PATH", value.data(), needed);
-    value.resize(length < needed ? length : 0);
-    return value;
+    return read_grown([](wchar_t* data, std::size_t size) {
+               return ::GetEnvironmentVariableW(L"PATH", data, static_cast<DWORD>(size));
+           })
+        .value_or(std::wstring());
 }
 
 bool is_file(const std::wstring& path) {

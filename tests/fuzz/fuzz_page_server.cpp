@@ -10,7 +10,7 @@
 #include "shell/page_server.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    static const shell::AssetProvider assets(shell::embedded_page_assets());
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     (void)shell::serve_page_request(assets, text);
     (void)shell::serve_page_request(

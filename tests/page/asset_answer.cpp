@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: page-asset-answer URL | --bridge-script N\n";
         return EXIT_FAILURE;
     }
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     const shell::PageResponse response = shell::serve_page_request(assets, argv[1]);
     nlohmann::json answer = {{"status", response.status},
                              {"headers", response.headers},

@@ -15,9 +15,9 @@ struct PerfectHashLayout {
     std::vector<std::size_t> slots;  // slot of each key, in the keys' order
 };
 
-// Chooses a seed and displacement pairs under which key i lands in slot i: the table keeps the
-// order the keys are given in. Keys must be distinct. Deterministic: the same keys give the
-// same layout.
+// Chooses a seed and displacement pairs under which every key lands in a slot of its own, one
+// slot per key; `slots` says which. Small tables keep the order the keys are given in. Keys
+// must be distinct. Deterministic: the same keys give the same layout.
 PerfectHashLayout build_perfect_hash(const std::vector<std::string>& keys);
 
 }  // namespace packer

@@ -5,6 +5,7 @@
 #include "context/build_app_context.hpp"
 #include "fatal_report.hpp"
 #include "run_on_thread.hpp"
+#include "shell/app_context.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_context.hpp"
 #include "shell/asset_table.hpp"
+#include "shell/forward.hpp"
 #include "sysapi/named_thread.hpp"
 
 namespace native {

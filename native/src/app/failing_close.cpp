@@ -3,6 +3,7 @@
 // event loop can be seen to end the process.
 #include "lifecycle_handlers.hpp"
 #include "shell/fatal_stop.hpp"
+#include "shell/window_notice.hpp"
 
 namespace native {
 

@@ -2,6 +2,8 @@
 
 #include "lifecycle_handlers.hpp"
 #include "shell/event_loop.hpp"
+#include "shell/menu_choice.hpp"
+#include "shell/shell_handle.hpp"
 
 namespace native {
 

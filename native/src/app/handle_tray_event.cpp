@@ -1,4 +1,7 @@
 #include "lifecycle_handlers.hpp"
+#include "shell/shell_tray.hpp"
+#include "shell/shell_window.hpp"
+#include "shell/tray_mouse_event.hpp"
 
 namespace native {
 

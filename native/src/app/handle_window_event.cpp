@@ -1,5 +1,7 @@
 #include "lifecycle_handlers.hpp"
 #include "shell/fatal_stop.hpp"
+#include "shell/shell_window.hpp"
+#include "shell/window_notice.hpp"
 
 namespace native {
 

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "shell/menu_choice.hpp"
-#include "shell/shell_app.hpp"
+#include "shell/forward.hpp"
 #include "shell/shell_error.hpp"
-#include "shell/shell_tray.hpp"
-#include "shell/shell_window.hpp"
-#include "shell/tray_mouse_event.hpp"
-#include "shell/window_notice.hpp"
 
 namespace native {
 

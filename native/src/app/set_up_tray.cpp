@@ -6,6 +6,8 @@
 #include "lifecycle_handlers.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/menu.hpp"
+#include "shell/shell_app.hpp"
+#include "shell/shell_tray.hpp"
 #include "shell/tray_settings.hpp"
 
 namespace native {

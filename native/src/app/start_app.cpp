@@ -5,6 +5,7 @@
 #include "commands/handle_command.hpp"
 #include "context_creation.hpp"
 #include "lifecycle_handlers.hpp"
+#include "shell/app_context.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"

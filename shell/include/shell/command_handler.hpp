@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/command_request.hpp"
+#include "shell/forward.hpp"
 
 namespace shell {
 

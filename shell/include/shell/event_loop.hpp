@@ -2,10 +2,9 @@
 
 #include <optional>
 
+#include "shell/forward.hpp"
 #include "shell/quit_request.hpp"
-#include "shell/shell_app.hpp"
 #include "shell/shell_error.hpp"
-#include "shell/shell_handle.hpp"
 
 namespace shell {
 

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "sysapi/result.hpp"
 
 namespace shell {
 
@@ -40,7 +41,7 @@ struct PatternError {
     std::string message;
 };
 
-using PatternResult = std::variant<LabelPattern, PatternError>;
+using PatternResult = sysapi::Result<LabelPattern, PatternError>;
 
 PatternResult compile_window_pattern(std::string_view pattern);
 

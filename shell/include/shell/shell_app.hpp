@@ -3,15 +3,12 @@
 #include <memory>
 #include <optional>
 
+#include "shell/forward.hpp"
 #include "shell/icon_image.hpp"
-#include "shell/shell_builder.hpp"
 #include "shell/shell_error.hpp"
 #include "shell/shell_handle.hpp"
 
 namespace shell {
-
-struct AppContext;
-class ShellRuntime;
 
 // The built application: lent to the set-up step, then consumed by run_event_loop.
 class ShellApp {
@@ -23,7 +20,6 @@ class ShellApp {
     ShellApp& operator=(const ShellApp&) = delete;
 
     ShellHandle handle() const { return ShellHandle{runtime_}; }
-    ShellRuntime& runtime() const { return *runtime_; }
 
   private:
     std::shared_ptr<ShellRuntime> runtime_;

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "sysapi/result.hpp"
 
 namespace shell {
 
@@ -24,7 +25,7 @@ struct VersionError {
     std::string message;
 };
 
-using VersionResult = std::variant<Version, VersionError>;
+using VersionResult = sysapi::Result<Version, VersionError>;
 
 VersionResult parse_version(std::string_view text);
 

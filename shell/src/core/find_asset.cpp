@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "shell/page_server.hpp"
-#include "utf8_lossy.hpp"
+#include "sysapi/utf8.hpp"
 
 namespace shell {
 
@@ -53,7 +53,7 @@ FindAssetResult find_asset(const AssetProvider& assets, std::string_view path,
     if (path.ends_with('/')) {
         path.remove_suffix(1);
     }
-    const std::string decoded = utf8_lossy(percent_decode(path));
+    const std::string decoded = sysapi::utf8_lossy(percent_decode(path));
     std::string lookup = decoded.empty() ? std::string("index.html") : decoded;
     if (!decoded.empty() && lookup.front() == '/') {
         lookup.erase(0, 1);
@@ -87,7 +87,7 @@ FindAssetResult find_asset(const AssetProvider& assets, std::string_view path,
 
     ServedAsset served;
     if (key.ends_with(".html")) {
-        const std::string text = utf8_lossy(
+        const std::string text = sysapi::utf8_lossy(
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         served.bytes.assign(text.begin(), text.end());
     } else {

@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "shell/label_pattern.hpp"
-#include "utf8_decode.hpp"
+#include "sysapi/utf8.hpp"
 
 namespace shell {
 
@@ -15,9 +15,9 @@ std::vector<char32_t> decode_label(std::string_view label) {
     std::vector<char32_t> chars;
     chars.reserve(label.size());
     for (std::size_t at = 0; at < label.size();) {
-        if (auto decoded = decode_utf8(label, at)) {
-            chars.push_back(decoded->value);
-            at += decoded->length;
+        if (const sysapi::Utf8Step decoded = sysapi::decode_utf8(label, at); decoded.valid) {
+            chars.push_back(decoded.value);
+            at += decoded.length;
         } else {
             chars.push_back(invalid_byte_base + static_cast<unsigned char>(label[at]));
             ++at;
@@ -59,20 +59,20 @@ struct PatternCompiler {
         return PatternError{position, std::move(message)};
     }
 
-    std::optional<DecodedChar> next_char() const { return decode_utf8(text, at); }
+    sysapi::Utf8Step next_char() const { return sysapi::decode_utf8(text, at); }
 
     PatternResult compile() {
         LabelPattern pattern;
         pattern.text_ = std::string(text);
         while (at < text.size()) {
             const auto c = next_char();
-            if (!c) {
+            if (!c.valid) {
                 return error(at, "invalid UTF-8 in pattern");
             }
             LabelPattern::Token token;
-            switch (c->value) {
+            switch (c.value) {
                 case U'*':
-                    at += c->length;
+                    at += c.length;
                     if (!pattern.tokens_.empty() &&
                         pattern.tokens_.back().kind == LabelPattern::Token::Kind::any_run) {
                         continue;
@@ -80,34 +80,34 @@ struct PatternCompiler {
                     token.kind = LabelPattern::Token::Kind::any_run;
                     break;
                 case U'?':
-                    at += c->length;
+                    at += c.length;
                     token.kind = LabelPattern::Token::Kind::any_one;
                     break;
                 case U'[': {
                     auto parsed = parse_class();
-                    if (auto* failure = std::get_if<PatternError>(&parsed)) {
-                        return std::move(*failure);
+                    if (!parsed) {
+                        return parsed.error();
                     }
-                    token = std::get<LabelPattern::Token>(std::move(parsed));
+                    token = std::move(parsed).value();
                     break;
                 }
                 case U'\\': {
                     const std::size_t escape_at = at;
-                    at += c->length;
+                    at += c.length;
                     if (at >= text.size()) {
                         return error(escape_at, "dangling escape at end of pattern");
                     }
                     const auto escaped = next_char();
-                    if (!escaped) {
+                    if (!escaped.valid) {
                         return error(at, "invalid UTF-8 in pattern");
                     }
-                    at += escaped->length;
-                    token.literal = escaped->value;
+                    at += escaped.length;
+                    token.literal = escaped.value;
                     break;
                 }
                 default:
-                    at += c->length;
-                    token.literal = c->value;
+                    at += c.length;
+                    token.literal = c.value;
                     break;
             }
             pattern.tokens_.push_back(std::move(token));
@@ -115,7 +115,7 @@ struct PatternCompiler {
         return pattern;
     }
 
-    std::variant<LabelPattern::Token, PatternError> parse_class() {
+    sysapi::Result<LabelPattern::Token, PatternError> parse_class() {
         const std::size_t open_at = at;
         ++at;  // '['
         LabelPattern::Token token;
@@ -135,27 +135,27 @@ struct PatternCompiler {
             }
             first = false;
             auto low = class_char();
-            if (auto* failure = std::get_if<PatternError>(&low)) {
-                return std::move(*failure);
+            if (!low) {
+                return low.error();
             }
-            char32_t high = std::get<char32_t>(low);
+            char32_t high = low.value();
             if (at + 1 < text.size() && text[at] == '-' && text[at + 1] != ']') {
                 const std::size_t range_at = at;
                 ++at;
                 auto last = class_char();
-                if (auto* failure = std::get_if<PatternError>(&last)) {
-                    return std::move(*failure);
+                if (!last) {
+                    return last.error();
                 }
-                high = std::get<char32_t>(last);
-                if (high < std::get<char32_t>(low)) {
+                high = last.value();
+                if (high < low.value()) {
                     return error(range_at, "character range out of order");
                 }
             }
-            token.ranges.push_back({std::get<char32_t>(low), high});
+            token.ranges.push_back({low.value(), high});
         }
     }
 
-    std::variant<char32_t, PatternError> class_char() {
+    sysapi::Result<char32_t, PatternError> class_char() {
         if (text[at] == '\\') {
             if (at + 1 >= text.size()) {
                 return error(at, "dangling escape at end of pattern");
@@ -163,11 +163,11 @@ struct PatternCompiler {
             ++at;
         }
         const auto c = next_char();
-        if (!c) {
+        if (!c.valid) {
             return error(at, "invalid UTF-8 in pattern");
         }
-        at += c->length;
-        return c->value;
+        at += c.length;
+        return c.value;
     }
 };
 

@@ -27,6 +27,12 @@ KeyHashes hash_key(std::string_view key, std::uint64_t seed) {
             static_cast<std::uint32_t>(second)};
 }
 
+std::size_t displaced_slot(const KeyHashes& hashes, const DisplacementPair& pair,
+                           std::size_t entry_count) {
+    const std::uint32_t mixed = pair.d1 * hashes.h1 + pair.d2 + hashes.h2;
+    return mixed % entry_count;
+}
+
 std::optional<std::size_t> perfect_hash_slot(std::span<const DisplacementPair> displacements,
                                              std::size_t entry_count, std::uint64_t seed,
                                              std::string_view key) {
@@ -34,9 +40,7 @@ std::optional<std::size_t> perfect_hash_slot(std::span<const DisplacementPair> d
         return std::nullopt;
     }
     const KeyHashes h = hash_key(key, seed);
-    const DisplacementPair& pair = displacements[h.h0 % displacements.size()];
-    const std::uint32_t mixed = pair.d1 * h.h1 + pair.d2 + h.h2;
-    return mixed % entry_count;
+    return displaced_slot(h, displacements[h.h0 % displacements.size()], entry_count);
 }
 
 }  // namespace shell

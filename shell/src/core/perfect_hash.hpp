@@ -19,8 +19,12 @@ struct KeyHashes {
 
 KeyHashes hash_key(std::string_view key, std::uint64_t seed);
 
-// The slot (d1 * h1 + d2 + h2) mod entry_count, with the pair at h0 mod the pair count,
-// in wrapping 32-bit arithmetic. Absent when there is no pair or no entry.
+// The slot (d1 * h1 + d2 + h2) mod entry_count in wrapping 32-bit arithmetic; entry_count > 0.
+std::size_t displaced_slot(const KeyHashes& hashes, const DisplacementPair& pair,
+                           std::size_t entry_count);
+
+// The displaced slot of the key, with the pair at h0 mod the pair count. Absent when there is
+// no pair or no entry.
 std::optional<std::size_t> perfect_hash_slot(std::span<const DisplacementPair> displacements,
                                              std::size_t entry_count, std::uint64_t seed,
                                              std::string_view key);

@@ -59,7 +59,7 @@ ShellStatus focus_window(const ShellWindow& window) {
 }
 
 std::optional<IconImage> get_window_icon(const ShellApp& app) {
-    return app.runtime().window_icon();
+    return app.handle().runtime->window_icon();
 }
 
 ShellResult<ShellTray> add_tray(TraySettings&& settings, const ShellHandle& app) {
@@ -78,8 +78,8 @@ ShellResult<ShellTray> add_tray(TraySettings&& settings, const ShellHandle& app)
 
 void run_event_loop(ShellApp&& app) {
     ShellApp owned = std::move(app);
-    ShellRuntime& runtime = owned.runtime();
-    runtime.run(owned);
+    const std::shared_ptr<ShellRuntime> runtime = owned.handle().runtime;
+    runtime->run(owned);
     std::abort();  // run() never returns
 }
 

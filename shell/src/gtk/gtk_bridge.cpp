@@ -6,6 +6,7 @@
 
 #include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
+#include "shell/app_context.hpp"
 #include "shell/bridge_init_script.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/bridge_scripts.hpp"
@@ -101,9 +102,9 @@ std::optional<std::size_t> string_length(JSCValue* value) {
 
 void GtkRuntime::prepare_content(WindowRecord& record) {
     WebKitUserContentManager* content = record.content.get();
-    const std::vector<std::string> allowed = start_script_allow_list(context_);
-    add_start_script(content, bridge_init_script(context_.settings.security, bridge_key_), allowed);
-    for (std::string_view script : context_.bridge_scripts) {
+    const std::vector<std::string> allowed = start_script_allow_list(*context_);
+    add_start_script(content, bridge_init_script(context_->settings.security, bridge_key_), allowed);
+    for (std::string_view script : context_->bridge_scripts) {
         add_start_script(content, std::string(script), allowed);
     }
     const std::string signal = std::string("script-message-received::") + bridge_channel;
@@ -153,7 +154,7 @@ void GtkRuntime::on_bridge_message(WindowRecord& record, WebKitJavascriptResult*
     request.arguments = std::move(sent.payload);
     request.bridge_key = std::move(sent.key);
     request.origin =
-        classify_request_origin(page != nullptr ? page : "", page_origin_rules(context_));
+        classify_request_origin(page != nullptr ? page : "", page_origin_rules(*context_));
     request.source_webview = source;
     std::weak_ptr<WebViewState> target = record.view_state;
     const std::uint32_t callback_id = sent.callback_id;

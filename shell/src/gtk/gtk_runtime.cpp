@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "shell/app_context.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
@@ -50,12 +51,12 @@ GSourceFuncs queue_source_funcs = {
 
 GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
     : ShellRuntime(std::move(builder), context.window_icon, &wake_main_loop),
-      context_(std::move(context)),
-      rules_(std::move(context_.access_rules)),
-      assets_(context_.page_assets),
+      context_(std::make_unique<AppContext>(std::move(context))),
+      rules_(std::move(context_->access_rules)),
+      assets_(context_->page_assets),
       bridge_key_(make_bridge_key()),
       builtin_platform_(*this),
-      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(context_), builtin_platform_)) {}
+      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(*context_), builtin_platform_)) {}
 
 GtkRuntime::~GtkRuntime() {
     trays_.clear();
@@ -118,7 +119,7 @@ void GtkRuntime::drain_queue() {
 }
 
 void GtkRuntime::run(ShellApp& app) {
-    for (const WindowSettings& settings : context_.settings.windows) {
+    for (const WindowSettings& settings : context_->settings.windows) {
         if (!settings.create) {
             continue;
         }
@@ -127,8 +128,6 @@ void GtkRuntime::run(ShellApp& app) {
             throw FatalStop("Failed to setup app: " + created.error().message);
         }
     }
-    ShellHandle handle = app.handle();
-    assets_.prepare_assets(handle);
     run_setup_step(app);
 
     queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));

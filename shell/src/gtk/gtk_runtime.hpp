@@ -16,9 +16,9 @@
 #include "builtin_groups.hpp"
 #include "gtk_builtin_platform.hpp"
 #include "gtk_object.hpp"
-#include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
 #include "shell/bridge_dispatch.hpp"
+#include "shell/forward.hpp"
 #include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/shell_runtime.hpp"
@@ -83,7 +83,7 @@ class GtkRuntime final : public ShellRuntime {
     // Runs a step of a GTK callback; a fatal stop ends the loop and leaves run() afterwards.
     void guarded(const std::function<void()>& step);
 
-    const AppContext& context() const { return context_; }
+    const AppContext& context() const { return *context_; }
     WindowRecord* window_by_id(std::uint32_t id);
     // The shell's handle on the record's window and its web view.
     ShellWindow shell_window(const WindowRecord& record);
@@ -106,9 +106,10 @@ class GtkRuntime final : public ShellRuntime {
     void prepare_content(WindowRecord& record);
     void drain_queue();
 
-    AppContext context_;
+    // Behind a pointer, so that the files of the backend need not all read its settings.
+    std::unique_ptr<AppContext> context_;
     LockedAccessRules rules_;
-    EmbeddedAssetProvider assets_;
+    AssetProvider assets_;
     std::string bridge_key_;
     GtkBuiltinPlatform builtin_platform_;
     std::unique_ptr<BuiltinGroups> builtins_;

@@ -6,6 +6,7 @@
 #include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
 #include "shell/window_notice.hpp"
+#include "shell/window_settings.hpp"
 
 namespace shell::gtk {
 
@@ -166,8 +167,8 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
         std::make_shared<WebViewState>(WebViewState{record->webview, record->label});
     connect_window_signals(*record);
 
-    keep_to_own_pages(record->webview, context_);
-    webkit_web_view_load_uri(record->webview, window_start_url(settings, context_).c_str());
+    keep_to_own_pages(record->webview, *context_);
+    webkit_web_view_load_uri(record->webview, window_start_url(settings, *context_).c_str());
     show_as_configured(*record, settings);
     windows_.emplace(record->id, std::move(record));
     return shell_success();

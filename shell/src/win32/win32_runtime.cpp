@@ -175,8 +175,6 @@ void Win32Runtime::run(ShellApp& app) {
             throw FatalStop("Failed to setup app: " + created.error().message);
         }
     }
-    ShellHandle handle = app.handle();
-    assets_.prepare_assets(handle);
     run_setup_step(app);
 
     running_ = true;

@@ -152,7 +152,7 @@ class Win32Runtime final : public ShellRuntime {
 
     AppContext context_;
     LockedAccessRules rules_;
-    EmbeddedAssetProvider assets_;
+    AssetProvider assets_;
     std::string bridge_key_;
     Win32BuiltinPlatform builtin_platform_;
     std::unique_ptr<BuiltinGroups> builtins_;

@@ -23,7 +23,6 @@ inline constexpr std::uint32_t process_query_information = 0x0400;
 
 // Creation flags of run_process_and_wait, with their Windows values.
 inline constexpr std::uint32_t create_no_window = 0x08000000;
-inline constexpr std::uint32_t create_unicode_environment = 0x00000400;
 
 // Why read_env_var gave no text.
 enum class EnvError { absent, not_unicode };

@@ -6,8 +6,7 @@ namespace {
 
 shell::AllowedCommand entry_for(const char* window) {
     shell::AllowedCommand entry;
-    entry.window_patterns.push_back(
-        std::get<shell::LabelPattern>(shell::compile_window_pattern(window)));
+    entry.window_patterns.push_back(shell::compile_window_pattern(window).value());
     return entry;
 }
 
@@ -43,8 +42,8 @@ TEST(AccessRules, TheDenyListTakesPrecedence) {
 
 TEST(AccessRules, RemoteEntriesServeOnlyMatchingPages) {
     shell::AllowedCommand entry = entry_for("main");
-    entry.content_origin = shell::RemoteContent{
-        std::get<shell::LabelPattern>(shell::compile_window_pattern("https://example.com/*"))};
+    entry.content_origin =
+        shell::RemoteContent{shell::compile_window_pattern("https://example.com/*").value()};
     shell::ResolvedRules resolved;
     std::vector<shell::AllowedCommand> list;
     list.push_back(std::move(entry));

@@ -45,8 +45,8 @@ const MatchCase match_cases[] = {
 TEST(GlobPattern, MatchesWholeLabelsCaseSensitively) {
     for (const auto& c : match_cases) {
         auto result = shell::compile_window_pattern(c.pattern);
-        ASSERT_TRUE(std::holds_alternative<shell::LabelPattern>(result)) << c.pattern;
-        const auto& pattern = std::get<shell::LabelPattern>(result);
+        ASSERT_TRUE(result.ok()) << c.pattern;
+        const auto& pattern = result.value();
         EXPECT_EQ(pattern.text(), c.pattern);
         EXPECT_EQ(pattern.matches(c.label), c.matches) << c.pattern << " ~ " << c.label;
     }
@@ -64,8 +64,8 @@ const ErrorCase error_cases[] = {
 TEST(GlobPattern, RefusesMalformedPatternsWithTheirPosition) {
     for (const auto& c : error_cases) {
         auto result = shell::compile_window_pattern(c.pattern);
-        ASSERT_TRUE(std::holds_alternative<shell::PatternError>(result)) << c.pattern;
-        const auto& error = std::get<shell::PatternError>(result);
+        ASSERT_FALSE(result.ok()) << c.pattern;
+        const auto& error = result.error();
         EXPECT_EQ(error.position, c.position) << c.pattern;
         EXPECT_FALSE(error.message.empty());
     }

@@ -15,8 +15,8 @@ TEST(ParseVersion, ReadsSemanticVersions) {
     };
     for (const auto& [text, expected] : cases) {
         auto result = shell::parse_version(text);
-        ASSERT_TRUE(std::holds_alternative<shell::Version>(result)) << text;
-        EXPECT_EQ(std::get<shell::Version>(result), expected) << text;
+        ASSERT_TRUE(result.ok()) << text;
+        EXPECT_EQ(result.value(), expected) << text;
     }
 }
 
@@ -28,8 +28,8 @@ TEST(ParseVersion, RefusesWhatIsNoSemanticVersion) {
     };
     for (const char* text : cases) {
         auto result = shell::parse_version(text);
-        ASSERT_TRUE(std::holds_alternative<shell::VersionError>(result)) << "'" << text << "'";
-        EXPECT_FALSE(std::get<shell::VersionError>(result).message.empty());
+        ASSERT_FALSE(result.ok()) << "'" << text << "'";
+        EXPECT_FALSE(result.error().message.empty());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "fake_runtime.hpp"
 #include "lifecycle_handlers.hpp"
 #include "shell/fatal_stop.hpp"
+#include "shell/shell_tray.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shell/page_server.hpp"
-#include "utf8_lossy.hpp"
+#include "sysapi/utf8.hpp"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
         {"\xF0\x9F\x9A\x80", "\xF0\x9F\x9A\x80"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shell::utf8_lossy(c.bytes), c.text);
+        EXPECT_EQ(sysapi::utf8_lossy(c.bytes), c.text);
     }
 }
 

@@ -51,7 +51,7 @@ TEST(AssetTable, HoldsTheThreeFilesInOrderWithOnePair) {
 }
 
 TEST(AssetTable, EachKeyDecodesToItsFile) {
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     for (std::size_t i = 0; i < 3; ++i) {
         const auto bytes = assets.read_asset(keys[i]);
         ASSERT_TRUE(bytes.has_value()) << keys[i];
@@ -67,7 +67,7 @@ TEST(AssetTable, EachKeyDecodesToItsFile) {
 
 TEST(AssetTable, OtherKeysAreAbsent) {
     const shell::AssetTable table = shell::embedded_page_assets();
-    const shell::EmbeddedAssetProvider assets(table);
+    const shell::AssetProvider assets(table);
     const char* const absent[] = {"/Script.js", "/script.jS",  "/index.htmL", "/style.cs",
                                   "/index.htm", "/script.jsx", "script.js",   "/",
                                   "",           "/Index.html"};
@@ -80,7 +80,7 @@ TEST(AssetTable, OtherKeysAreAbsent) {
 
 TEST(AssetTable, PageHashMapFindsNothing) {
     const shell::AssetTable table = shell::embedded_page_assets();
-    const shell::EmbeddedAssetProvider assets(table);
+    const shell::AssetProvider assets(table);
     for (const char* key : keys) {
         EXPECT_EQ(shell::perfect_hash_find(table.page_hashes, key), nullptr);
         const auto hashes = assets.asset_hashes(key);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "brotli_pack.hpp"
+#include "perfect_hash_builder.hpp"
 #include "shell/asset_provider.hpp"
 #include "shell/page_server.hpp"
 #include "ui_file.hpp"
@@ -84,7 +86,7 @@ TEST(ServePageRequest, AnswersFromThePackedTable) {
         {std::string(shell::page_server_secure_origin) + "/style.css", "style.css", css,
          std::string(shell::page_server_secure_origin)},
     };
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     for (const Case& c : cases) {
         const PageResponse response = shell::serve_page_request(assets, c.url);
         EXPECT_EQ(response.status, 200) << c.url;
@@ -96,7 +98,7 @@ TEST(ServePageRequest, AnswersFromThePackedTable) {
 }
 
 TEST(FindAsset, LogsEachFallback) {
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     std::vector<std::pair<shell::AssetLogLevel, std::string>> records;
     const shell::AssetLogSink sink = [&](shell::AssetLogLevel level, std::string_view target,
                                          std::string_view text) {
@@ -121,22 +123,29 @@ TEST(FindAsset, LogsEachFallback) {
 }
 
 // A site of its own with a second page, a folder page and a text file, so that each step of
-// the lookup is the one that answers some path.
-class SmallSite final : public shell::AssetProvider {
+// the lookup is the one that answers some path. It is packed as the build packs the page: each
+// file a Brotli stream, laid out by the perfect-hash builder.
+class SmallSite {
   public:
-    void prepare_assets(shell::ShellHandle&) override {}
-    std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const override {
-        const auto found = files_.find(std::string(key));
-        if (found == files_.end()) {
-            return std::nullopt;
+    SmallSite() {
+        for (const auto& [key, text] : files) {
+            keys_.push_back(key);
+            streams_.push_back(packer::brotli_pack(text));
         }
-        return std::vector<std::uint8_t>(found->second.begin(), found->second.end());
+        const packer::PerfectHashLayout layout = packer::build_perfect_hash(keys_);
+        displacements_ = layout.displacements;
+        entries_.resize(keys_.size());
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            entries_[layout.slots[i]] = shell::AssetEntry{keys_[i], streams_[i]};
+        }
+        table_.asset_map = {displacements_, entries_, layout.seed};
+        table_.page_hashes.seed = layout.seed;
     }
-    std::vector<shell::AssetEntry> list_assets() const override { return {}; }
-    std::vector<shell::ScriptHash> asset_hashes(std::string_view) const override { return {}; }
+
+    shell::AssetProvider assets() const { return shell::AssetProvider(table_); }
 
   private:
-    std::map<std::string, std::string> files_ = {
+    static constexpr std::pair<const char*, const char*> files[] = {
         {"/index.html", "<!DOCTYPE html><p>home"},
         {"/about.html", "<!DOCTYPE html><p>about"},
         {"/about.htm", "<!DOCTYPE html><p>about, short form"},
@@ -144,6 +153,11 @@ class SmallSite final : public shell::AssetProvider {
         {"/docs.html/index.html", "<!DOCTYPE html><p>not a fallback"},
         {"/notes.txt", "plain notes"},
     };
+    std::vector<std::string> keys_;
+    std::vector<std::vector<std::uint8_t>> streams_;
+    std::vector<shell::DisplacementPair> displacements_;
+    std::vector<shell::AssetEntry> entries_;
+    shell::AssetTable table_;
 };
 
 TEST(FindAsset, EachFallbackStepAnswersOnItsOwn) {
@@ -165,11 +179,12 @@ TEST(FindAsset, EachFallbackStepAnswersOnItsOwn) {
         {"", "<!DOCTYPE html><p>home", "text/html", 0},
     };
     const SmallSite site;
+    const shell::AssetProvider assets = site.assets();
     for (const Case& c : cases) {
         std::size_t records = 0;
         const shell::AssetLogSink sink = [&](shell::AssetLogLevel, std::string_view,
                                              std::string_view) { ++records; };
-        const auto found = shell::find_asset(site, c.path, sink);
+        const auto found = shell::find_asset(assets, c.path, sink);
         ASSERT_TRUE(found.ok()) << c.path;
         EXPECT_EQ(std::string(found.value().bytes.begin(), found.value().bytes.end()), c.body)
             << c.path;
@@ -218,7 +233,7 @@ class DamagedTable {
 
     void remove(std::string_view key) { entry(key).key = "/removed"; }
 
-    shell::EmbeddedAssetProvider provider() const { return shell::EmbeddedAssetProvider(table_); }
+    shell::AssetProvider provider() const { return shell::AssetProvider(table_); }
 
   private:
     shell::AssetTable table_;
@@ -241,7 +256,7 @@ TEST(ServePageRequest, EveryAnswerCarriesTheConfiguredResponseHeaders) {
     };
     EXPECT_EQ(shell::render_response_headers(configured), expected);
 
-    const shell::EmbeddedAssetProvider assets(shell::embedded_page_assets());
+    const shell::AssetProvider assets(shell::embedded_page_assets());
     DamagedTable without_page;
     without_page.remove("/index.html");
     const auto broken = without_page.provider();

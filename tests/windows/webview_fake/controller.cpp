@@ -8,8 +8,17 @@ namespace webview_fake {
 namespace {
 
 std::string rectangle(const RECT& r) {
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + "]";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a chain of
+    // operator+ over temporaries.
+    std::string text = "[";
+    for (const LONG side : {r.left, r.top, r.right, r.bottom}) {
+        if (text.size() > 1) {
+            text += ", ";
+        }
+        text += std::to_string(side);
+    }
+    text += ']';
+    return text;
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ struct SysError {
 };
 
 // Success with a value, or an error: a SysError unless told otherwise. C++20 has no
-// std::expected.
+// std::expected. A result left unread is a failure nobody sees, so the compiler refuses it.
 template <typename T, typename E = SysError>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : state_(std::move(value)) {}
     Result(E error) : state_(std::move(error)) {}
