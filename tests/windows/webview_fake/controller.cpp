@@ -8,8 +8,18 @@ namespace webview_fake {
 namespace {
 
 std::string rectangle(const RECT& r) {
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + "]";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a chain of
+    // operator+ over temporaries.
+    std::string text = "[";
+    text += std::to_string(r.left);
+    text += ", ";
+    text += std::to_string(r.top);
+    text += ", ";
+    text += std::to_string(r.right);
+    text += ", ";
+    text += std::to_string(r.bottom);
+    text += "]";
+    return text;
 }
 
 }  // namespace
