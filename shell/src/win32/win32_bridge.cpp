@@ -18,7 +18,7 @@
 
 namespace shell::win32 {
 
-// win32_internal_bridge.js, compiled in by the build.
+// shell/js/internal_bridge.js, compiled in by the build.
 extern const std::string_view internal_bridge_script;
 
 namespace {
