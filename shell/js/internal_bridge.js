@@ -1,18 +1,24 @@
-// The shell's internal bridge object on WebKitGTK, window.__QUORVANE_INTERNALS__, which the
-// script-bridge bundle's invoke forwards to. This file is one function expression; the backend
-// calls it with the launch's values and puts the call into the pages of its own origin, ahead
-// of the bridge scripts:
+// The shell's internal bridge object, window.__QUORVANE_INTERNALS__, which the script-bridge
+// bundle's invoke forwards to. This file is one function expression; the backend calls it with
+// the launch's values and runs the call in the pages of its own origin, ahead of the bridge
+// scripts:
 //   key       the launch's bridge key, sent with every message
-//   channel   the name of the script message handler that carries the messages
+//   channel   the name of the message channel: WebKit's script message handler, or the name
+//             WebView2's answers carry among the web messages of the page
 //   limits    { bytes, depth }: the largest message the native side reads, and its nesting
 //   pattern   the bridge pattern the shell announces, such as { pattern: "brownfield" }
-// The native side answers one message with reply(callback, error, kind, json), passing the
-// two ids the message came with; a call settles once, and only from the answer that carries
-// both of its own ids, which are drawn at random so that no other sender can foresee them.
+// Messages go out as JSON text, through WebView2's window.chrome.webview where it exists and
+// through WebKit's script message handler otherwise. The native side answers one message,
+// passing the two ids it came with: on WebKit with reply(callback, error, kind, json), on
+// WebView2 with a web message {channel, callback, error, kind, answer}. A call settles once,
+// and only from the answer that carries both of its own ids, which are drawn at random so
+// that no other sender can foresee them.
 (function (key, channel, limits, pattern) {
     "use strict";
+    // Looked up before any of the page's scripts run, so the page cannot choose the transport.
+    const webview = window.chrome && window.chrome.webview;
     const handlers = window.webkit && window.webkit.messageHandlers;
-    const post = handlers && handlers[channel];
+    const post = webview || (handlers && handlers[channel]);
     const pending = new Map();
     const inUse = new Set();
     const random = new Uint32Array(1);
@@ -86,6 +92,16 @@
         } else {
             call.reject(value);
         }
+    }
+
+    if (webview) {
+        webview.addEventListener("message", function (event) {
+            const data = event.data;
+            if (data === null || typeof data !== "object" || data.channel !== channel) {
+                return;
+            }
+            reply(data.callback, data.error, data.kind, data.answer);
+        });
     }
 
     function invoke(cmd, args, options) {

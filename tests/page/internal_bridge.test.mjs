@@ -4,11 +4,30 @@ import { after, before, describe, test } from 'node:test';
 import { TEST_TIMEOUT, bridgeScript, initialisationScript, launchBrowser, openPage, readState } from './harness.mjs';
 import { TEXT } from './page_texts.mjs';
 
-// The web view's message channel as WebKit provides it; every posted text is kept.
-const CHANNEL = `(() => {
-    window.__posted = [];
-    window.webkit = { messageHandlers: { quorvane: { postMessage(text) { window.__posted.push(text); } } } };
-})();`;
+// The two message channels the script runs on, as the web views provide them; every posted text
+// is kept, and answer(...) is how the native side sends one back.
+const TRANSPORTS = [
+    {
+        name: 'WebKit',
+        channel: `(() => {
+            window.__posted = [];
+            window.webkit = { messageHandlers: { quorvane: { postMessage(text) { window.__posted.push(text); } } } };
+            window.__answer = (c, e, k, j) => window.__QUORVANE_INTERNALS__.reply(c, e, k, j);
+        })();`,
+    },
+    {
+        name: 'WebView2',
+        channel: `(() => {
+            window.__posted = [];
+            const webview = new EventTarget();
+            webview.postMessage = (text) => window.__posted.push(text);
+            window.__webMessage = (data) => webview.dispatchEvent(new MessageEvent('message', { data }));
+            window.__answer = (c, e, k, j) =>
+                window.__webMessage({ channel: 'quorvane', callback: c, error: e, kind: k, answer: j });
+            Object.defineProperty(window, 'chrome', { value: { webview }, configurable: true });
+        })();`,
+    },
+];
 
 // Posts one call and gives back the message the native side would read.
 const postCall = (page, cmd, args) => page.evaluate(([c, a]) => {
@@ -23,14 +42,14 @@ const postCall = (page, cmd, args) => page.evaluate(([c, a]) => {
 
 // What the native side sends back: the two ids of the message it answers.
 const reply = (page, callback, error, kind, json) => page.evaluate(
-    ([c, e, k, j]) => window.__QUORVANE_INTERNALS__.reply(c, e, k, j), [callback, error, kind, json]);
+    ([c, e, k, j]) => window.__answer(c, e, k, j), [callback, error, kind, json]);
 
 const settledCalls = (page) => page.evaluate(async () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     return window.__settled.map((s) => ({ ...s }));
 });
 
-describe('internal bridge', { timeout: TEST_TIMEOUT * 8 }, () => {
+for (const transport of TRANSPORTS) describe(`internal bridge on ${transport.name}`, { timeout: TEST_TIMEOUT * 8 }, () => {
     let browser;
     before(async () => {
         browser = await launchBrowser();
@@ -40,7 +59,7 @@ describe('internal bridge', { timeout: TEST_TIMEOUT * 8 }, () => {
     });
 
     const open = (options = []) => openPage(browser, {
-        initScripts: [CHANNEL, initialisationScript(...options), bridgeScript(0), bridgeScript(1)],
+        initScripts: [transport.channel, initialisationScript(...options), bridgeScript(0), bridgeScript(1)],
     });
 
     test('a message carries the name, the arguments, two fresh ids and the key', { timeout: TEST_TIMEOUT }, async () => {
@@ -82,6 +101,24 @@ describe('internal bridge', { timeout: TEST_TIMEOUT * 8 }, () => {
         ]);
         await context.close();
     });
+
+    if (transport.name === 'WebView2') {
+        test('a web message that is not the channel\'s answer settles nothing', { timeout: TEST_TIMEOUT }, async () => {
+            const { context, page } = await open();
+            const sent = await postCall(page, 'optimize_ram');
+            await page.evaluate(([c, e]) => {
+                const answer = { callback: c, error: e, kind: 'resolve', answer: '"forged"' };
+                for (const data of [null, 'text', JSON.stringify({ channel: 'quorvane', ...answer }),
+                    { ...answer }, { channel: 'other', ...answer }]) {
+                    window.__webMessage(data);
+                }
+            }, [sent.callback, sent.error]);
+            assert.deepEqual(await settledCalls(page), [{ how: null, value: null }]);
+            await reply(page, sent.callback, sent.error, 'resolve', '"freed"');
+            assert.deepEqual(await settledCalls(page), [{ how: 'resolved', value: 'freed' }]);
+            await context.close();
+        });
+    }
 
     test('a message the native side would drop is refused here, so the call still settles', { timeout: TEST_TIMEOUT }, async () => {
         const { context, page } = await open();

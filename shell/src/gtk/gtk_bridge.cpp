@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge_message_dispatch.hpp"
 #include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
 #include "shell/app_context.hpp"
@@ -144,31 +145,17 @@ void GtkRuntime::on_bridge_message(WindowRecord& record, WebKitJavascriptResult*
         std::fprintf(stderr, "bridge message dropped: %s\n", parsed.error().reason.c_str());
         return;
     }
-    BridgeMessage& sent = parsed.value();
-
     const WebViewHandle source{record.label, record.label, record.view_state};
     const char* page = webkit_web_view_get_uri(record.webview);
-
-    BridgeRequest request;
-    request.command_name = sent.command;
-    request.arguments = std::move(sent.payload);
-    request.bridge_key = std::move(sent.key);
-    request.origin =
-        classify_request_origin(page != nullptr ? page : "", page_origin_rules(*context_));
-    request.source_webview = source;
     std::weak_ptr<WebViewState> target = record.view_state;
-    const std::uint32_t callback_id = sent.callback_id;
-    const std::uint32_t error_id = sent.error_id;
-    request.reply_channel =
-        ReplyChannel{source, sent.command,
-                     std::make_shared<Responder>(
-                         [target, callback_id, error_id](ReplyKind kind, const std::string& json) {
-                             deliver_answer(target, callback_id, error_id, kind, json);
-                         }),
-                     sent.callback_id, sent.error_id};
-
     const BridgeState state{bridge_key_, rules_, command_handler(), *builtins_};
-    dispatch_bridge_request(state, std::move(request));
+    dispatch_bridge_message(state, std::move(parsed.value()),
+                            MessageSender{page != nullptr ? page : "", source},
+                            page_origin_rules(*context_),
+                            [target](std::uint32_t callback_id, std::uint32_t error_id,
+                                     ReplyKind kind, const std::string& json) {
+                                deliver_answer(target, callback_id, error_id, kind, json);
+                            });
 }
 
 }  // namespace shell::gtk

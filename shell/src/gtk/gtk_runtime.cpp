@@ -150,30 +150,19 @@ void GtkRuntime::end_loop(std::int32_t exit_code) {
 }
 
 WindowRecord* GtkRuntime::window_by_id(std::uint32_t id) {
-    auto found = windows_.find(id);
-    return found == windows_.end() ? nullptr : found->second.get();
+    return window_in(windows_, id);
 }
 
 std::vector<const WindowRecord*> GtkRuntime::windows() const {
-    std::vector<const WindowRecord*> all;
-    for (const auto& [id, record] : windows_) {
-        all.push_back(record.get());
-    }
-    return all;
+    return windows_in(windows_);
 }
 
 ShellWindow GtkRuntime::shell_window(const WindowRecord& record) {
-    return ShellWindow(ShellHandle{shared_from_this()}, record.id, record.label,
-                       WebViewHandle{record.label, record.label, record.view_state});
+    return shell_window_of(ShellHandle{shared_from_this()}, record);
 }
 
 std::optional<ShellWindow> GtkRuntime::find_window(std::string_view label) {
-    for (const auto& [id, record] : windows_) {
-        if (record->label == label) {
-            return shell_window(*record);
-        }
-    }
-    return std::nullopt;
+    return find_window_in(ShellHandle{shared_from_this()}, windows_, label);
 }
 
 ShellStatus GtkRuntime::apply_window_request(const WindowRequest& request) {

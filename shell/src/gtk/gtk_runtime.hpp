@@ -22,6 +22,7 @@
 #include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/shell_runtime.hpp"
+#include "window_table.hpp"
 
 namespace shell::gtk {
 
@@ -116,7 +117,7 @@ class GtkRuntime final : public ShellRuntime {
     GMainLoop* loop_ = nullptr;
     GSource* queue_source_ = nullptr;
     GObjectRef<WebKitWebContext> web_context_;
-    std::map<std::uint32_t, std::unique_ptr<WindowRecord>> windows_;
+    WindowTable<WindowRecord> windows_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;
     std::int32_t exit_code_ = 0;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_message_dispatch.hpp"
 #include "shell/bridge_init_script.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/fatal_stop.hpp"
@@ -18,7 +19,7 @@
 
 namespace shell::win32 {
 
-// win32_internal_bridge.js, compiled in by the build.
+// shell/js/internal_bridge.js, compiled in by the build.
 extern const std::string_view internal_bridge_script;
 
 namespace {
@@ -83,8 +84,6 @@ void Win32Runtime::on_bridge_message(WindowRecord& record,
         std::fprintf(stderr, "bridge message dropped: %s\n", parsed.error().reason.c_str());
         return;
     }
-    BridgeMessage& sent = parsed.value();
-
     // The sender is the document the message came from, as the web view names it.
     LPWSTR source_uri = nullptr;
     std::string source;
@@ -93,25 +92,14 @@ void Win32Runtime::on_bridge_message(WindowRecord& record,
     }
 
     const WebViewHandle webview{record.label, record.label, record.view_state};
-    BridgeRequest request;
-    request.command_name = sent.command;
-    request.arguments = std::move(sent.payload);
-    request.bridge_key = std::move(sent.key);
-    request.origin = classify_request_origin(source, page_origin_rules(context_));
-    request.source_webview = webview;
     std::weak_ptr<WebViewState> target = record.view_state;
-    const std::uint32_t callback_id = sent.callback_id;
-    const std::uint32_t error_id = sent.error_id;
-    request.reply_channel =
-        ReplyChannel{webview, sent.command,
-                     std::make_shared<Responder>(
-                         [target, callback_id, error_id](ReplyKind kind, const std::string& json) {
-                             deliver_answer(target, callback_id, error_id, kind, json);
-                         }),
-                     sent.callback_id, sent.error_id};
-
     const BridgeState state{bridge_key_, rules_, command_handler(), *builtins_};
-    dispatch_bridge_request(state, std::move(request));
+    dispatch_bridge_message(state, std::move(parsed.value()), MessageSender{source, webview},
+                            page_origin_rules(context_),
+                            [target](std::uint32_t callback_id, std::uint32_t error_id,
+                                     ReplyKind kind, const std::string& json) {
+                                deliver_answer(target, callback_id, error_id, kind, json);
+                            });
 }
 
 }  // namespace shell::win32

@@ -207,30 +207,19 @@ void Win32Runtime::end_loop(std::int32_t exit_code) {
 }
 
 WindowRecord* Win32Runtime::window_by_id(std::uint32_t id) {
-    auto found = windows_.find(id);
-    return found == windows_.end() ? nullptr : found->second.get();
+    return window_in(windows_, id);
 }
 
 std::vector<const WindowRecord*> Win32Runtime::windows() const {
-    std::vector<const WindowRecord*> all;
-    for (const auto& [id, record] : windows_) {
-        all.push_back(record.get());
-    }
-    return all;
+    return windows_in(windows_);
 }
 
 ShellWindow Win32Runtime::shell_window(const WindowRecord& record) {
-    return ShellWindow(ShellHandle{shared_from_this()}, record.id, record.label,
-                       WebViewHandle{record.label, record.label, record.view_state});
+    return shell_window_of(ShellHandle{shared_from_this()}, record);
 }
 
 std::optional<ShellWindow> Win32Runtime::find_window(std::string_view label) {
-    for (const auto& [id, record] : windows_) {
-        if (record->label == label) {
-            return shell_window(*record);
-        }
-    }
-    return std::nullopt;
+    return find_window_in(ShellHandle{shared_from_this()}, windows_, label);
 }
 
 void Win32Runtime::release_platform_resources() {

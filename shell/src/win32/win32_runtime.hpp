@@ -22,6 +22,7 @@
 #include "win32_handles.hpp"
 #include "win32_loader.hpp"
 #include "win32_webview2.hpp"
+#include "window_table.hpp"
 
 namespace shell::win32 {
 
@@ -161,7 +162,7 @@ class Win32Runtime final : public ShellRuntime {
     ComPtr<ICoreWebView2Environment> environment_;
     UniqueWindow loop_window_;
     UINT taskbar_created_message_ = 0;
-    std::map<std::uint32_t, std::unique_ptr<WindowRecord>> windows_;
+    WindowTable<WindowRecord> windows_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;
     UINT next_tray_icon_id_ = 1;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge_message_dispatch.hpp"
 #include "context/build_app_context.hpp"
 #include "shell/bridge_dispatch.hpp"
 #include "shell/reply.hpp"
@@ -220,6 +221,54 @@ TEST(BridgeDispatch, DecidesEachRequestAsTheRulesSay) {
         if (c.outcome == O::handled_by_app || c.outcome == O::handled_by_builtin) {
             EXPECT_EQ(observed.matched_entries, c.matched);
         }
+    }
+    rules_in_use = nullptr;
+}
+
+// A parsed message becomes the request of the page at the sender's address, and its answer
+// goes back once with the two ids the message came with.
+TEST(BridgeDispatch, AnswersAMessageWithItsOwnIdsAsItsPageIsTrusted) {
+    const shell::LockedAccessRules rules(built_rules(false));
+    rules_in_use = &rules;
+    const shell::CommandHandler handler{&fake_handle, &fake_handle_by_value};
+    FakeBuiltins builtins;
+    const shell::BridgeState state{launch_key, rules, handler, builtins};
+    shell::LocalOriginRules local;
+    local.page_host = "quorvane.localhost";
+    const shell::WebViewHandle main{"main", "main", nullptr};
+
+    struct MessageCase {
+        const char* page;
+        shell::DispatchOutcome outcome;
+        shell::ReplyKind kind;
+        const char* answer;
+    };
+    const MessageCase cases[] = {
+        {"http://quorvane.localhost/index.html", O::handled_by_app, shell::ReplyKind::resolve,
+         R"("ran optimize_ram")"},
+        {"https://example.com/", O::refused_not_allowed, shell::ReplyKind::reject,
+         R"("Command optimize_ram not allowed by ACL")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        observed = {};
+        shell::BridgeMessage message;
+        message.command = "optimize_ram";
+        message.callback_id = 4026531841u;
+        message.error_id = 7;
+        message.key = launch_key;
+        std::vector<std::string> answers;
+        EXPECT_EQ(shell::dispatch_bridge_message(
+                      state, std::move(message), shell::MessageSender{c.page, main}, local,
+                      [&](std::uint32_t callback_id, std::uint32_t error_id, shell::ReplyKind kind,
+                          const std::string& json) {
+                          EXPECT_EQ(callback_id, 4026531841u);
+                          EXPECT_EQ(error_id, 7u);
+                          EXPECT_EQ(kind, c.kind);
+                          answers.push_back(json);
+                      }),
+                  c.outcome);
+        EXPECT_EQ(answers, std::vector<std::string>{c.answer});
     }
     rules_in_use = nullptr;
 }

@@ -11,13 +11,14 @@ std::string rectangle(const RECT& r) {
     // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a chain of
     // operator+ over temporaries.
     std::string text = "[";
-    for (const LONG side : {r.left, r.top, r.right, r.bottom}) {
-        if (text.size() > 1) {
-            text += ", ";
-        }
-        text += std::to_string(side);
-    }
-    text += ']';
+    text += std::to_string(r.left);
+    text += ", ";
+    text += std::to_string(r.top);
+    text += ", ";
+    text += std::to_string(r.right);
+    text += ", ";
+    text += std::to_string(r.bottom);
+    text += "]";
     return text;
 }
 
