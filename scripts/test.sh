@@ -24,7 +24,10 @@ cmake --build build-sanitize -j "$jobs"
 
 status=0
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest -L unit --output-on-failure -j "$jobs") || status=1
-(cd build && ctest --output-on-failure -j "$jobs" -L 'unit|page|windows') || status=1
+(cd build && ctest --output-on-failure -j "$jobs" -L 'unit|page') || status=1
+# The windows tier starts with the cross compile, which takes every core: the browser tests of
+# the page tier, run beside it on two cores, were starved past their time limits.
+(cd build && ctest --output-on-failure -j "$jobs" -L windows) || status=1
 # The e2e tests share nothing but each starts its own display; run them one at a time.
 (cd build && ctest --output-on-failure -L e2e) || status=1
 
