@@ -1,7 +1,9 @@
 #include "posix_environment.hpp"
 
 #include <cstdlib>
+#include <variant>
 
+#include "posix_paths.hpp"
 #include "sysapi/utf8.hpp"
 
 namespace sysapi::posix {
@@ -29,6 +31,15 @@ std::string temporary_folder() {
         folder.push_back('/');
     }
     return folder;
+}
+
+std::optional<std::string> windows_folder_from_environment() {
+    EnvValue value = read_environment_variable("WINDIR");
+    auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr || !is_absolute_path(*text)) {
+        return std::nullopt;
+    }
+    return std::move(*text);
 }
 
 }  // namespace sysapi::posix

@@ -127,8 +127,7 @@ Result<std::unique_ptr<FolderListing>> open_listing(std::string_view folder) {
         return error_of(ENOENT, "list_folder");
     }
     std::string path = folder_path_for_linux(folder);
-    // Never the current folder: a relative path (WINDIR unset gives "C:\Windows\Temp") is
-    // passed over like an empty one.
+    // Never the current folder: a relative path is passed over like an empty one.
     if (!is_absolute_path(path)) {
         return error_of(ENOENT, "list_folder");
     }

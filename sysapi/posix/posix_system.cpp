@@ -79,6 +79,11 @@ std::string PosixSystem::temp_folder() {
     return temporary_folder();
 }
 
+std::optional<std::string> PosixSystem::windows_folder() {
+    end_removal_run();
+    return windows_folder_from_environment();
+}
+
 void PosixSystem::begin_removal_run() {
     run_snapshot_ = snapshot_of_held_open_files();
 }

@@ -24,6 +24,7 @@ class PosixSystem final : public System {
 
     EnvValue read_env_var(std::string_view name) override;
     std::string temp_folder() override;
+    std::optional<std::string> windows_folder() override;
 
     void begin_removal_run() override;
 

@@ -24,6 +24,19 @@ TempPathCall temp_path_call() {
     return call;
 }
 
+using FolderCall = UINT(WINAPI*)(LPWSTR, UINT);
+
+std::wstring folder_from(FolderCall call) {
+    std::wstring folder = read_grown([call](wchar_t* data, std::size_t size) {
+                              return call(data, static_cast<UINT>(size));
+                          }).value_or(std::wstring());
+    // A drive's root comes back as "C:\"; every other folder without the backslash.
+    if (!folder.empty() && folder.back() == L'\\') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
 }  // namespace
 
 EnvValue read_env_var(std::string_view name) {
@@ -54,6 +67,22 @@ std::string temp_folder() {
     const std::optional<std::wstring> path = read_grown(
         [call](wchar_t* data, std::size_t size) { return call(static_cast<DWORD>(size), data); });
     return path ? utf8_from_wide(*path) : std::string();
+}
+
+std::wstring system_directory() {
+    return folder_from(&::GetSystemDirectoryW);
+}
+
+std::wstring system_windows_directory() {
+    return folder_from(&::GetSystemWindowsDirectoryW);
+}
+
+std::optional<std::string> windows_folder() {
+    const std::wstring folder = system_windows_directory();
+    if (folder.empty() || !is_well_formed_utf16(folder)) {
+        return std::nullopt;
+    }
+    return utf8_from_wide(folder);
 }
 
 std::wstring own_executable_folder() {

@@ -4,7 +4,6 @@
 
 #include "win32_environment.hpp"
 #include "win32_handle.hpp"
-#include "win32_read_grown.hpp"
 #include "win32_text.hpp"
 
 namespace sysapi::win32 {
@@ -12,22 +11,6 @@ namespace sysapi::win32 {
 namespace {
 
 constexpr DWORD error_program_not_found = ERROR_FILE_NOT_FOUND;
-
-using FolderCall = UINT(WINAPI*)(LPWSTR, UINT);
-
-std::wstring system_folder(FolderCall call) {
-    return read_grown([call](wchar_t* data, std::size_t size) {
-               return call(data, static_cast<UINT>(size));
-           })
-        .value_or(std::wstring());
-}
-
-std::wstring path_variable() {
-    return read_grown([](wchar_t* data, std::size_t size) {
-               return ::GetEnvironmentVariableW(L"PATH", data, static_cast<DWORD>(size));
-           })
-        .value_or(std::wstring());
-}
 
 bool is_file(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -48,16 +31,17 @@ std::optional<std::wstring> in_folder(std::wstring folder, std::wstring_view fil
     return std::nullopt;
 }
 
-// A relative PATH entry (".", "bin") would be the current folder in disguise, which the lookup
-// never searches.
-bool is_absolute_folder(std::wstring_view folder) {
-    const auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
-    if (folder.size() >= 2 && separator(folder[0]) && separator(folder[1])) {
-        return true;  // a UNC path
-    }
-    return folder.size() >= 3 && folder[1] == L':' && separator(folder[2]) &&
-           ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
+bool is_plain_name(std::wstring_view name) {
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"\\/:") == std::wstring_view::npos;
 }
+
+// Programs that the system keeps in a folder of their own below the system folder.
+struct ProgramHome {
+    std::wstring_view name;
+    std::wstring_view below_system_folder;
+};
+constexpr ProgramHome program_homes[] = {{L"powershell", L"WindowsPowerShell\\v1.0"}};
 
 }  // namespace
 
@@ -98,30 +82,23 @@ std::wstring command_line(std::wstring_view program_path,
 }
 
 std::optional<std::wstring> find_program(std::wstring_view name) {
+    if (!is_plain_name(name)) {
+        return std::nullopt;
+    }
     const std::wstring file = std::wstring(name) + L".exe";
-    if (auto found = in_folder(own_executable_folder(), file)) {
-        return found;
-    }
-    if (auto found = in_folder(system_folder(&::GetSystemDirectoryW), file)) {
-        return found;
-    }
-    if (auto found = in_folder(system_folder(&::GetWindowsDirectoryW), file)) {
-        return found;
-    }
-    const std::wstring path = path_variable();
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find(L';', start);
-        if (end == std::wstring::npos) {
-            end = path.size();
+    const std::wstring system = system_directory();
+    std::vector<std::wstring> folders;
+    for (const ProgramHome& home : program_homes) {
+        if (home.name == name && !system.empty()) {
+            folders.push_back(system + L"\\" + std::wstring(home.below_system_folder));
         }
-        const std::wstring folder = path.substr(start, end - start);
-        if (is_absolute_folder(folder)) {
-            if (auto found = in_folder(folder, file)) {
-                return found;
-            }
+    }
+    folders.push_back(system);
+    folders.push_back(system_windows_directory());
+    for (const std::wstring& folder : folders) {
+        if (auto found = in_folder(folder, file)) {
+            return found;
         }
-        start = end + 1;
     }
     return std::nullopt;
 }

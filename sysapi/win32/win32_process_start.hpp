@@ -18,8 +18,11 @@ std::wstring quote_argument(std::wstring_view argument);
 std::wstring command_line(std::wstring_view program_path,
                           const std::vector<std::wstring>& arguments);
 
-// The first of: the own executable's folder, the system folder, the Windows folder, then each
-// PATH folder in order, that holds `name` + ".exe". The current folder is never searched.
+// The first folder of the system's own that holds `name` + ".exe": for PowerShell its folder
+// below the system folder, then the system folder, then the Windows folder, each as the system
+// reports it. The program's own folder, the current folder and PATH are never searched: the
+// program runs elevated, and a user can put anything there. A name that is no plain file name
+// ("", "..", one holding a separator or a drive) is found nowhere.
 std::optional<std::wstring> find_program(std::wstring_view name);
 
 Result<std::uint32_t> run_process_and_wait(std::string_view program,

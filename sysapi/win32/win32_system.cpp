@@ -28,6 +28,7 @@ class Win32System final : public System {
 
     EnvValue read_env_var(std::string_view name) override { return win32::read_env_var(name); }
     std::string temp_folder() override { return win32::temp_folder(); }
+    std::optional<std::string> windows_folder() override { return win32::windows_folder(); }
 
     Result<std::unique_ptr<FolderListing>> list_folder(std::string_view folder) override {
         return win32::list_folder(folder);

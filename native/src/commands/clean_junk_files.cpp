@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,14 +19,6 @@ struct Counts {
     std::int32_t cleaned = 0;
     std::int32_t skipped = 0;
 };
-
-std::string windows_folder(sysapi::System& system) {
-    sysapi::EnvValue value = system.read_env_var("WINDIR");
-    if (auto* text = std::get_if<std::string>(&value)) {
-        return std::move(*text);
-    }
-    return "C:\\Windows";
-}
 
 void count(const sysapi::Status& status, Counts& counts) {
     if (status) {
@@ -70,15 +63,16 @@ std::string clean_junk_files() {
     sysapi::System& system = sysapi::current_system();
     Counts counts;
 
-    const std::string windows = windows_folder(system);
     {
         std::vector<std::string> folders;
         folders.reserve(4);
         folders.push_back(system.temp_folder());
-        folders.push_back(format_text("{}\\Temp", {std::string_view(windows)}));
-        folders.push_back(format_text("{}\\Prefetch", {std::string_view(windows)}));
-        folders.push_back(
-            format_text("{}\\SoftwareDistribution\\Download", {std::string_view(windows)}));
+        if (const std::optional<std::string> windows = system.windows_folder()) {
+            const std::string_view base(*windows);
+            folders.push_back(format_text("{}\\Temp", {base}));
+            folders.push_back(format_text("{}\\Prefetch", {base}));
+            folders.push_back(format_text("{}\\SoftwareDistribution\\Download", {base}));
+        }
 
         system.begin_removal_run();
         for (const std::string& folder : folders) {

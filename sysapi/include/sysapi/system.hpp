@@ -68,6 +68,9 @@ class System {
     virtual EnvValue read_env_var(std::string_view name) = 0;
     // The user's temporary folder as the system reports it, usually ending with a separator.
     virtual std::string temp_folder() = 0;
+    // The Windows folder as the system reports it, never read from the user's environment, and
+    // never empty; nothing when the system has none, and then no folder below it is cleaned.
+    virtual std::optional<std::string> windows_folder() = 0;
 
     // Starts a removal run: the layer may gather once what it needs for the run's removals
     // (on Linux, what running processes hold open). Removals outside a run still work.

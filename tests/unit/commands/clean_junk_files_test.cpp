@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "commands/clean_junk_files.hpp"
@@ -29,35 +30,40 @@ std::size_t position_of(const test::FakeSystem& fake, const std::string& line) {
                                     fake.log.begin());
 }
 
-TEST(CleanJunkFiles, FolderListFromWindirByPlainConcatenation) {
+TEST(CleanJunkFiles, WindowsFoldersBelowTheSystemsWindowsFolderByPlainConcatenation) {
     struct Case {
-        sysapi::EnvValue windir;
-        std::string base;
+        const char* name;
+        std::optional<std::string> windows;  // as the system reports it
     };
     const Case cases[] = {
-        {sysapi::EnvError::absent, "C:\\Windows"},
-        {sysapi::EnvError::not_unicode, "C:\\Windows"},
-        {std::string("D:\\Win"), "D:\\Win"},
-        {std::string("D:\\Win\\"), "D:\\Win\\"},  // a trailing separator is not trimmed
-        {std::string(""), ""},                    // an empty value stays empty
+        {"the usual folder", std::string("C:\\Windows")},
+        {"another drive", std::string("D:\\Win")},
+        {"a trailing separator is not trimmed", std::string("D:\\Win\\")},
+        {"no Windows folder: the temporary folder alone", std::nullopt},
     };
     for (const Case& c : cases) {
         test::FakeSystem fake;
-        fake.windir = c.windir;
+        fake.windows = c.windows;
+        // The user's own WINDIR, which the elevated program must not follow.
+        fake.windir = std::string("E:\\Chosen");
         sysapi::SystemOverride use_fake(fake);
 
-        EXPECT_EQ(native::clean_junk_files(), junk_answer(0, 0));
-        const std::vector<std::string> expected = {fake.temp, c.base + "\\Temp",
-                                                   c.base + "\\Prefetch",
-                                                   c.base + "\\SoftwareDistribution\\Download"};
-        EXPECT_EQ(calls_named(fake, "list_folder"), expected) << "WINDIR base " << c.base;
+        EXPECT_EQ(native::clean_junk_files(), junk_answer(0, 0)) << c.name;
+        std::vector<std::string> expected = {fake.temp};
+        if (c.windows) {
+            for (const char* below : {"\\Temp", "\\Prefetch", "\\SoftwareDistribution\\Download"}) {
+                expected.push_back(*c.windows + below);
+            }
+        }
+        EXPECT_EQ(calls_named(fake, "list_folder"), expected) << c.name;
+        EXPECT_TRUE(calls_named(fake, "read_env_var").empty()) << c.name;
         EXPECT_LT(position_of(fake, "temp_folder"), position_of(fake, "list_folder " + fake.temp));
+        EXPECT_EQ(fake.log.back(), "run_process_and_wait powershell") << c.name;
     }
 }
 
 TEST(CleanJunkFiles, CountsRemovedAndFailedEntriesOfEveryFolder) {
     test::FakeSystem fake;
-    fake.windir = std::string("C:\\Windows");
     const std::string temp = fake.temp;
     fake.folders[temp] = {"a.tmp", "locked.tmp", "sub", "dangling", "busy-dir"};
     fake.files = {temp + "a.tmp", temp + "locked.tmp"};
@@ -93,7 +99,6 @@ TEST(CleanJunkFiles, ListingErrorEndsThatFolderOnly) {
 
 TEST(CleanJunkFiles, SameFolderTwiceIsWalkedTwiceAndCountedTwice) {
     test::FakeSystem fake;
-    fake.windir = std::string("C:\\Windows");
     fake.temp = "C:\\Windows\\Temp";
     fake.folders[fake.temp] = {"stuck.log"};
     fake.files = {"C:\\Windows\\Temp\\stuck.log"};

@@ -84,6 +84,11 @@ std::string FakeSystem::temp_folder() {
     return temp;
 }
 
+std::optional<std::string> FakeSystem::windows_folder() {
+    log.push_back("windows_folder");
+    return windows;
+}
+
 void FakeSystem::begin_removal_run() {
     log.push_back("begin_removal_run");
 }

@@ -26,7 +26,8 @@ class FakeSystem : public sysapi::System {
     int max_open_at_once = 0;
 
     // Environment and files.
-    sysapi::EnvValue windir = sysapi::EnvError::absent;
+    sysapi::EnvValue windir = sysapi::EnvError::absent;  // what read_env_var gives
+    std::optional<std::string> windows = "C:\\Windows";  // what windows_folder gives
     std::string temp = "C:\\Users\\me\\AppData\\Local\\Temp\\";
     // Folder path -> its entries' names. A folder not in the map cannot be listed.
     std::map<std::string, std::vector<std::string>> folders;
@@ -50,6 +51,7 @@ class FakeSystem : public sysapi::System {
 
     sysapi::EnvValue read_env_var(std::string_view name) override;
     std::string temp_folder() override;
+    std::optional<std::string> windows_folder() override;
     void begin_removal_run() override;
     sysapi::Result<std::unique_ptr<sysapi::FolderListing>> list_folder(
         std::string_view folder) override;

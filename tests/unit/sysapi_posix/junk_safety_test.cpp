@@ -49,7 +49,8 @@ TEST(JunkSafety, NothingOutsideTheFoldersChangesAndTheCountsMatchWhatHappened) {
     write_file(outside / "keep/a", "kept");
     write_file(outside / "tmp/precious", "kept");
     write_file(outside / "hard-target", "kept");
-    // With WINDIR unset the Windows folders are relative; the current folder is outside.
+    // Where the Windows folders would be with WINDIR unset, were they read relative to the
+    // current folder, which is outside.
     for (const char* folder :
          {"C:/Windows/Temp", "C:/Windows/Prefetch", "C:/Windows/SoftwareDistribution/Download"}) {
         fs::create_directories(outside / folder);

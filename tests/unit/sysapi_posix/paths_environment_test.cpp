@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -109,6 +110,28 @@ TEST(TempFolder, IsTmpdirOrTmpEndingWithASeparator) {
         ScopedEnv env("TMPDIR", c.tmpdir);
         EXPECT_EQ(sysapi::platform_system().temp_folder(), c.folder)
             << c.tmpdir.value_or("(unset)");
+    }
+}
+
+TEST(WindowsFolder, IsAnAbsoluteWindirOrNothing) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> windir;
+        std::optional<std::string> folder;
+    };
+    const Case cases[] = {
+        {"absolute", std::string("/x/win"), std::string("/x/win")},
+        {"the root", std::string("/"), std::string("/")},
+        {"unset", std::nullopt, std::nullopt},
+        // "{}\\Temp" of an empty value would be /Temp, at the root.
+        {"empty", std::string(""), std::nullopt},
+        {"a Windows path, relative here", std::string("C:\\Windows"), std::nullopt},
+        {"relative", std::string("win"), std::nullopt},
+        {"not UTF-8", std::string("/x/w\xFF"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env("WINDIR", c.windir);
+        EXPECT_EQ(sysapi::platform_system().windows_folder(), c.folder) << c.name;
     }
 }
 

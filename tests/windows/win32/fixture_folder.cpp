@@ -130,6 +130,55 @@ void place_stand_in(const std::string& folder, std::string_view name) {
                   fs::copy_options::overwrite_existing);
 }
 
+bool running_under_wine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::string system_folder() {
+    return utf8(sysapi::win32::system_directory());
+}
+
+std::string windows_folder() {
+    return utf8(sysapi::win32::system_windows_directory());
+}
+
+namespace {
+
+bool file_exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+SystemFileSwap::SystemFileSwap(std::string path, Holds holds)
+    : path_(std::move(path)), kept_(path_ + ".quorvane-kept") {
+    const std::wstring file = wide(path_);
+    const std::wstring kept = wide(kept_);
+    if (file_exists(kept)) {
+        ::DeleteFileW(file.c_str());
+        ::MoveFileW(kept.c_str(), file.c_str());
+    }
+    if (file_exists(file)) {
+        kept_aside_ = ::MoveFileW(file.c_str(), kept.c_str()) != 0;
+        EXPECT_TRUE(kept_aside_) << "cannot keep " << path_ << " aside";
+    }
+    if (holds == Holds::stand_in) {
+        placed_ = ::CopyFileW(stand_in_program().c_str(), file.c_str(), TRUE) != 0;
+        EXPECT_TRUE(placed_) << "cannot put the stand-in at " << path_;
+    }
+}
+
+SystemFileSwap::~SystemFileSwap() {
+    const std::wstring file = wide(path_);
+    if (placed_) {
+        ::DeleteFileW(file.c_str());
+    }
+    if (kept_aside_) {
+        ::MoveFileW(wide(kept_).c_str(), file.c_str());
+    }
+}
+
 namespace {
 
 std::optional<std::vector<std::string>> read_nul_separated(const fs::path& path) {

@@ -67,6 +67,34 @@ struct RecordedArguments {
 };
 std::optional<RecordedArguments> read_recorded_arguments(const std::string& record_path);
 
+// True under wine. The tier's wine prefix is the test's own, so only there may a test put a
+// program into the system's own folders; elsewhere those tests skip.
+bool running_under_wine();
+
+// The system folder and the Windows folder as the system reports them.
+std::string system_folder();
+std::string windows_folder();
+
+// For the object's lifetime `path`, a file in a folder of the system's own, holds the stand-in
+// program (Holds::stand_in) or nothing (Holds::nothing); whatever was there is kept aside beside
+// it and put back at the end. A file kept aside by a run that ended hard is put back first.
+class SystemFileSwap {
+  public:
+    enum class Holds { stand_in, nothing };
+    SystemFileSwap(std::string path, Holds holds);
+    ~SystemFileSwap();
+    SystemFileSwap(const SystemFileSwap&) = delete;
+    SystemFileSwap& operator=(const SystemFileSwap&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::string kept_;
+    bool kept_aside_ = false;
+    bool placed_ = false;
+};
+
 // Makes `link` a junction to the folder `target`; false where the system cannot.
 bool make_junction(const std::string& link, const std::string& target);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,110 +13,203 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using quorvane_test::EnvOverride;
 using quorvane_test::FixtureFolder;
+using quorvane_test::SystemFileSwap;
 using quorvane_test::wide;
 
 std::string junk_answer(std::int32_t cleaned, std::int32_t skipped) {
     return native::format_text(native::junk_result_template, {cleaned, skipped});
 }
 
-// The system's own places, replaced by fixture folders for the length of one test.
+const std::vector<std::string> recycle_bin_arguments = {
+    "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+    "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"};
+
+std::string powershell_home() {
+    return quorvane_test::system_folder() + "\\WindowsPowerShell\\v1.0\\powershell.exe";
+}
+
+// A folder below the system's Windows folder; what the test makes of its path is removed again
+// with all it holds.
+class WindowsSubfolder {
+  public:
+    explicit WindowsSubfolder(std::string relative)
+        : path_(quorvane_test::windows_folder() + "\\" + relative) {
+        for (fs::path folder(wide(path_)); !fs::exists(folder); folder = folder.parent_path()) {
+            made_ = folder;
+        }
+        fs::create_directories(fs::path(wide(path_)));
+    }
+    ~WindowsSubfolder() {
+        if (!made_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(made_, ignored);
+        }
+    }
+    WindowsSubfolder(const WindowsSubfolder&) = delete;
+    WindowsSubfolder& operator=(const WindowsSubfolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string at(std::string_view name) const { return path_ + "\\" + std::string(name); }
+
+  private:
+    std::string path_;
+    fs::path made_;  // the outermost folder the test made, if any
+};
+
+// The user's places (TMP, TEMP, WINDIR, SystemRoot, PATH) pointed at fixture folders, a
+// PowerShell in each place the user controls, and the system's own PowerShell replaced by the
+// stand-in or by nothing. The run cleans the Windows folder of the system itself, which under
+// wine is the tier's own prefix: only there do these tests run.
 class JunkFixture {
   public:
-    explicit JunkFixture(const FixtureFolder& fixture, std::string user_temp)
+    enum class SystemPowerShell { stand_in, none };
+
+    JunkFixture(const FixtureFolder& fixture, std::string user_temp, SystemPowerShell powershell)
         : tmp_(L"TMP", wide(user_temp)),
           temp_(L"TEMP", wide(user_temp)),
           windir_(L"WINDIR", wide(fixture.at("windows"))),
+          system_root_(L"SystemRoot", wide(fixture.at("windows"))),
           path_(L"PATH", wide(fixture.at("bin"))),
           record_(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record"))) {
-        fixture.make_folder("bin");
         fixture.make_folder("windows\\Temp");
         fixture.make_folder("windows\\Prefetch");
+        for (const char* folder : {"bin", "windows", "windows\\System32",
+                                   "windows\\System32\\WindowsPowerShell\\v1.0"}) {
+            quorvane_test::place_stand_in(fixture.at(folder), "powershell");
+        }
+        using Holds = SystemFileSwap::Holds;
+        swaps_.push_back(std::make_unique<SystemFileSwap>(
+            powershell_home(),
+            powershell == SystemPowerShell::stand_in ? Holds::stand_in : Holds::nothing));
+        for (const std::string& other : {quorvane_test::system_folder() + "\\powershell.exe",
+                                         quorvane_test::windows_folder() + "\\powershell.exe"}) {
+            swaps_.push_back(std::make_unique<SystemFileSwap>(other, Holds::nothing));
+        }
     }
 
   private:
-    EnvOverride tmp_, temp_, windir_, path_, record_;
+    EnvOverride tmp_, temp_, windir_, system_root_, path_, record_;
+    std::vector<std::unique_ptr<SystemFileSwap>> swaps_;
 };
 
-TEST(Win32CleanJunkFiles, EmptiesTheFourFoldersThenTheRecycleBin) {
+class Win32CleanJunkFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!quorvane_test::running_under_wine()) {
+            GTEST_SKIP() << "cleans the system's Windows folder: only in wine's prefix";
+        }
+    }
+};
+
+TEST_F(Win32CleanJunkFiles, EmptiesTheSystemsFoldersThenRunsItsPowerShell) {
     FixtureFolder fixture;
-    JunkFixture places(fixture, fixture.make_folder("user-temp"));
-    quorvane_test::place_stand_in(fixture.at("bin"), "powershell");
+    JunkFixture places(fixture, fixture.make_folder("user-temp"),
+                       JunkFixture::SystemPowerShell::stand_in);
+    WindowsSubfolder temp("Temp");
+    WindowsSubfolder prefetch("Prefetch");
+    WindowsSubfolder download("SoftwareDistribution\\Download");
 
     fixture.make_file("user-temp\\a.tmp");
     fixture.make_file("user-temp\\ফাইল.tmp");
     fixture.make_file("user-temp\\sub\\nested\\x.tmp");
     fixture.make_file("windows\\Temp\\t.tmp");
-    auto holder =
-        quorvane_test::hold_without_delete_sharing(fixture.make_file("windows\\Temp\\held.tmp"));
-    ASSERT_TRUE(holder);
     fixture.make_file("windows\\Prefetch\\p.pf");
     fixture.make_file("windows\\SoftwareDistribution\\Download\\pkg\\part1");
-    fixture.make_file("windows\\SoftwareDistribution\\Download\\pkg\\part2");
-    fixture.make_file("windows\\beside.txt");
 
-    EXPECT_EQ(native::clean_junk_files(), junk_answer(6, 1));
+    const std::string held_path = temp.at("quorvane-held.tmp");
+    struct RemoveOnExit {
+        std::string path;
+        ~RemoveOnExit() { ::DeleteFileW(wide(path).c_str()); }
+    } remove_held{held_path};
+    std::ofstream(fs::path(wide(held_path))) << "held";
+    std::ofstream(fs::path(wide(temp.at("quorvane-t.tmp")))) << "junk";
+    std::ofstream(fs::path(wide(prefetch.at("QUORVANE.pf")))) << "junk";
+    fs::create_directories(fs::path(wide(download.at("quorvane-pkg"))));
+    std::ofstream(fs::path(wide(download.at("quorvane-pkg\\part1")))) << "junk";
+    std::ofstream(fs::path(wide(download.at("quorvane-pkg\\part2")))) << "junk";
+    auto holder = quorvane_test::hold_without_delete_sharing(held_path);
+    ASSERT_TRUE(holder);
+    // What else the prefix keeps there is cleaned too and counted.
+    std::int32_t in_system_folders = 0;
+    for (const WindowsSubfolder* folder : {&temp, &prefetch, &download}) {
+        for ([[maybe_unused]] const auto& entry :
+             fs::directory_iterator(fs::path(wide(folder->path())))) {
+            ++in_system_folders;
+        }
+    }
+
+    EXPECT_EQ(native::clean_junk_files(), junk_answer(3 + in_system_folders - 1, 1));
 
     EXPECT_TRUE(fixture.names_in("user-temp").empty());
-    EXPECT_EQ(fixture.names_in("windows\\Temp"), std::vector<std::string>{"held.tmp"});
-    EXPECT_TRUE(fixture.names_in("windows\\Prefetch").empty());
-    EXPECT_TRUE(fixture.names_in("windows\\SoftwareDistribution\\Download").empty());
-    EXPECT_TRUE(fixture.exists("windows\\beside.txt"));
+    std::vector<std::string> left_in_temp;
+    for (const auto& entry : fs::directory_iterator(fs::path(wide(temp.path())))) {
+        left_in_temp.push_back(quorvane_test::utf8(entry.path().filename().wstring()));
+    }
+    EXPECT_EQ(left_in_temp, std::vector<std::string>{"quorvane-held.tmp"});
+    EXPECT_TRUE(fs::is_empty(fs::path(wide(prefetch.path()))));
+    EXPECT_TRUE(fs::is_empty(fs::path(wide(download.path()))));
+    // The user's WINDIR is nothing the elevated program cleans.
+    for (const char* kept : {"windows\\Temp\\t.tmp", "windows\\Prefetch\\p.pf",
+                             "windows\\SoftwareDistribution\\Download\\pkg\\part1"}) {
+        EXPECT_TRUE(fixture.exists(kept)) << kept;
+    }
 
     // Recorded only after a delay in the stand-in: present now means the command waited.
     const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
     ASSERT_TRUE(recorded);
-    const std::vector<std::string> arguments = {
-        "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-        "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"};
     for (const auto* parsed : {&recorded->by_argv_parser, &recorded->by_runtime}) {
         ASSERT_EQ(parsed->size(), 6u);
-        EXPECT_EQ((*parsed)[0], fixture.at("bin\\powershell.exe"));
-        EXPECT_EQ(std::vector<std::string>(parsed->begin() + 1, parsed->end()), arguments);
+        EXPECT_EQ((*parsed)[0], powershell_home());
+        EXPECT_EQ(std::vector<std::string>(parsed->begin() + 1, parsed->end()),
+                  recycle_bin_arguments);
     }
 }
 
-TEST(Win32CleanJunkFiles, WalksTheTemporaryFolderTwiceWhenItIsTheWindowsOne) {
+TEST_F(Win32CleanJunkFiles, WalksTheTemporaryFolderTwiceWhenItIsTheWindowsOne) {
     FixtureFolder fixture;
-    JunkFixture places(fixture, fixture.at("windows\\Temp"));
-    fixture.make_file("windows\\Temp\\gone.tmp");
-    auto holder =
-        quorvane_test::hold_without_delete_sharing(fixture.make_file("windows\\Temp\\held.tmp"));
+    WindowsSubfolder temp("Temp");
+    JunkFixture places(fixture, temp.path(), JunkFixture::SystemPowerShell::none);
+    std::ofstream(fs::path(wide(temp.at("quorvane-gone.tmp")))) << "junk";
+    const std::string held_path = temp.at("quorvane-held.tmp");
+    struct RemoveOnExit {
+        std::string path;
+        ~RemoveOnExit() { ::DeleteFileW(wide(path).c_str()); }
+    } remove_held{held_path};
+    std::ofstream(fs::path(wide(held_path))) << "held";
+    auto holder = quorvane_test::hold_without_delete_sharing(held_path);
     ASSERT_TRUE(holder);
 
-    // No update-download folder and no PowerShell: both are passed over.
+    // No prefetch or update-download folder and no PowerShell: all passed over.
     EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 2));
-    EXPECT_EQ(fixture.names_in("windows\\Temp"), std::vector<std::string>{"held.tmp"});
+    EXPECT_FALSE(fs::exists(fs::path(wide(temp.at("quorvane-gone.tmp")))));
     EXPECT_FALSE(quorvane_test::read_recorded_arguments(fixture.at("record")));
 }
 
-TEST(Win32CleanJunkFiles, AnswersAloneWhenPowerShellIsMissing) {
-    if (sysapi::win32::FileHandle probe(::CreateFileW(L"C:\\Windows\\System32\\powershell.exe", 0,
-                                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                                      nullptr));
-        probe) {
-        GTEST_SKIP() << "this system has a PowerShell of its own in the system folder";
-    }
-    for (const bool with_stand_in : {true, false}) {
+TEST_F(Win32CleanJunkFiles, AnswersTheSameWhetherTheSystemsPowerShellRunsOrNot) {
+    using SystemPowerShell = JunkFixture::SystemPowerShell;
+    for (const SystemPowerShell powershell : {SystemPowerShell::stand_in, SystemPowerShell::none}) {
+        const bool with_stand_in = powershell == SystemPowerShell::stand_in;
         FixtureFolder fixture;
-        JunkFixture places(fixture, fixture.make_folder("user-temp"));
-        if (with_stand_in) {
-            quorvane_test::place_stand_in(fixture.at("bin"), "powershell");
-        }
+        JunkFixture places(fixture, fixture.make_folder("user-temp"), powershell);
         fixture.make_file("user-temp\\a.tmp");
         EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 0)) << with_stand_in;
+        // The PowerShells on PATH and in the user's WINDIR never run.
         EXPECT_EQ(quorvane_test::read_recorded_arguments(fixture.at("record")).has_value(),
                   with_stand_in);
     }
 }
 
-TEST(Win32CleanJunkFiles, RemovesAReadOnlyFile) {
+TEST_F(Win32CleanJunkFiles, RemovesAReadOnlyFile) {
     FixtureFolder fixture;
     if (!quorvane_test::extended_disposition_available(fixture)) {
         GTEST_SKIP() << "this system refuses FileDispositionInfoEx";
     }
-    JunkFixture places(fixture, fixture.make_folder("user-temp"));
+    JunkFixture places(fixture, fixture.make_folder("user-temp"),
+                       JunkFixture::SystemPowerShell::none);
     const std::string file = fixture.make_file("user-temp\\read-only.tmp");
     ASSERT_TRUE(::SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 0));

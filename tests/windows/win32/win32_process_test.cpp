@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +20,7 @@ namespace {
 
 using quorvane_test::EnvOverride;
 using quorvane_test::FixtureFolder;
+using quorvane_test::SystemFileSwap;
 using quorvane_test::utf8;
 using quorvane_test::wide;
 using sysapi::win32::KernelHandle;
@@ -154,14 +156,17 @@ TEST(Win32CommandLine, QuotingRoundTripsThroughTheArgvParser) {
 }
 
 TEST(Win32RunProcess, ChildReceivesExactlyTheArgumentsAndIsWaitedFor) {
+    if (!quorvane_test::running_under_wine()) {
+        GTEST_SKIP() << "puts a program into the system folder: only in wine's prefix";
+    }
     FixtureFolder fixture;
-    quorvane_test::place_stand_in(fixture.at("bin"), "recorder");
-    EnvOverride path(L"PATH", wide(fixture.at("bin")));
+    SystemFileSwap recorder(quorvane_test::system_folder() + "\\quorvane-recorder.exe",
+                            SystemFileSwap::Holds::stand_in);
     EnvOverride record(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record")));
     EnvOverride exit_code(L"QUORVANE_EXIT_CODE", L"7");
 
-    const auto status =
-        layer().run_process_and_wait("recorder", tricky_arguments, sysapi::create_no_window);
+    const auto status = layer().run_process_and_wait("quorvane-recorder", tricky_arguments,
+                                                     sysapi::create_no_window);
     ASSERT_TRUE(status);
     EXPECT_EQ(status.value(), 7u);
     const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
@@ -172,66 +177,81 @@ TEST(Win32RunProcess, ChildReceivesExactlyTheArgumentsAndIsWaitedFor) {
     }
 }
 
-TEST(Win32RunProcess, LooksInTheListedFoldersOnly) {
-    FixtureFolder fixture;
-    for (const char* folder : {"first", "second", "current"}) {
-        quorvane_test::place_stand_in(fixture.at(folder), "recorder");
+// Where the elevated program may take PowerShell from: the system's own folders, best first.
+TEST(Win32RunProcess, PowerShellComesFromTheSystemsFoldersOnly) {
+    if (!quorvane_test::running_under_wine()) {
+        GTEST_SKIP() << "puts programs into the system's folders: only in wine's prefix";
     }
-    fixture.make_folder("empty");
-    EnvOverride record(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record")));
-
-    struct Case {
-        std::string path_variable;
-        std::string chosen;  // "" when the program is not to be found
-    };
-    const Case cases[] = {
-        {fixture.at("first") + ";" + fixture.at("second"), "first"},
-        {";;" + fixture.at("empty") + ";;" + fixture.at("second") + ";", "second"},
-        {fixture.at("empty"), ""},
-        {"", ""},
-    };
-    // The current folder holds a recorder too, and must not be searched.
-    const std::wstring previous_folder = [] {
-        std::wstring folder(MAX_PATH, L'\0');
-        folder.resize(::GetCurrentDirectoryW(MAX_PATH, folder.data()));
-        return folder;
-    }();
-    ASSERT_TRUE(::SetCurrentDirectoryW(wide(fixture.at("current")).c_str()));
-    for (const Case& c : cases) {
-        EnvOverride path(L"PATH", wide(c.path_variable));
-        ::DeleteFileW(wide(fixture.at("record.argv")).c_str());
-        const auto status = layer().run_process_and_wait("recorder", {}, 0);
-        if (c.chosen.empty()) {
-            ASSERT_FALSE(status) << c.path_variable;
-            EXPECT_EQ(status.error().call, "program not found");
-            continue;
-        }
-        ASSERT_TRUE(status) << c.path_variable;
-        const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
-        ASSERT_TRUE(recorded);
-        EXPECT_EQ(recorded->by_argv_parser.at(0), fixture.at(c.chosen + "\\recorder.exe"));
-    }
-    ::SetCurrentDirectoryW(previous_folder.c_str());
-}
-
-TEST(Win32RunProcess, ItsOwnFolderComesBeforePath) {
     FixtureFolder fixture;
+    const std::string own_home =
+        quorvane_test::system_folder() + "\\WindowsPowerShell\\v1.0\\powershell.exe";
+    const std::string in_system = quorvane_test::system_folder() + "\\powershell.exe";
+    const std::string in_windows = quorvane_test::windows_folder() + "\\powershell.exe";
+
+    // Places a user can write to, each holding a PowerShell that must never run: beside the
+    // program, the current folder, PATH, and a WINDIR and SystemRoot of the user's choosing.
     const std::string own_folder = utf8(sysapi::win32::own_executable_folder());
-    const std::string in_own_folder = own_folder + "\\quorvane-lookup-probe.exe";
-    // Removed however the test ends: the own folder is the build's, not the fixture's.
     struct RemoveOnExit {
         std::string path;
         ~RemoveOnExit() { ::DeleteFileW(wide(path).c_str()); }
-    } remove_probe{in_own_folder};
-    quorvane_test::place_stand_in(own_folder, "quorvane-lookup-probe");
-    quorvane_test::place_stand_in(fixture.at("bin"), "quorvane-lookup-probe");
-    EnvOverride path(L"PATH", wide(fixture.at("bin")));
+    } remove_beside{own_folder + "\\powershell.exe"};
+    quorvane_test::place_stand_in(own_folder, "powershell");
+    for (const char* folder : {"current", "path", "windir", "windir\\System32",
+                               "windir\\System32\\WindowsPowerShell\\v1.0"}) {
+        quorvane_test::place_stand_in(fixture.at(folder), "powershell");
+    }
+    EnvOverride path(L"PATH", wide(fixture.at("path")));
+    EnvOverride windir(L"WINDIR", wide(fixture.at("windir")));
+    EnvOverride system_root(L"SystemRoot", wide(fixture.at("windir")));
     EnvOverride record(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record")));
+    struct CurrentFolder {
+        std::wstring previous = [] {
+            std::wstring folder(MAX_PATH, L'\0');
+            folder.resize(::GetCurrentDirectoryW(MAX_PATH, folder.data()));
+            return folder;
+        }();
+        ~CurrentFolder() { ::SetCurrentDirectoryW(previous.c_str()); }
+    } current_folder;
+    ASSERT_TRUE(::SetCurrentDirectoryW(wide(fixture.at("current")).c_str()));
 
-    ASSERT_TRUE(layer().run_process_and_wait("quorvane-lookup-probe", {}, 0));
-    const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
-    ASSERT_TRUE(recorded);
-    EXPECT_EQ(recorded->by_argv_parser.at(0), in_own_folder);
+    using Holds = SystemFileSwap::Holds;
+    struct Case {
+        const char* name;
+        std::vector<std::string> holding;  // of own_home, in_system, in_windows
+        std::string chosen;                // "" when nothing is to run
+    };
+    const Case cases[] = {
+        {"its own folder first", {own_home, in_system, in_windows}, own_home},
+        {"then the system folder", {in_system, in_windows}, in_system},
+        {"then the Windows folder", {in_windows}, in_windows},
+        {"none of them: nothing runs", {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<SystemFileSwap>> swaps;
+        for (const std::string& place : {own_home, in_system, in_windows}) {
+            const bool holds =
+                std::find(c.holding.begin(), c.holding.end(), place) != c.holding.end();
+            swaps.push_back(
+                std::make_unique<SystemFileSwap>(place, holds ? Holds::stand_in : Holds::nothing));
+        }
+        ::DeleteFileW(wide(fixture.at("record.argv")).c_str());
+        const auto status = layer().run_process_and_wait("powershell", {}, 0);
+        const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
+        if (c.chosen.empty()) {
+            ASSERT_FALSE(status) << c.name;
+            EXPECT_EQ(status.error().call, "program not found");
+            EXPECT_FALSE(recorded) << c.name << ": ran " << recorded->by_argv_parser.at(0);
+            continue;
+        }
+        ASSERT_TRUE(status) << c.name;
+        ASSERT_TRUE(recorded) << c.name;
+        EXPECT_EQ(recorded->by_argv_parser.at(0), c.chosen) << c.name;
+    }
+    // A name that is a path below a system folder is no program name.
+    {
+        SystemFileSwap home(own_home, Holds::stand_in);
+        EXPECT_FALSE(layer().run_process_and_wait("WindowsPowerShell\\v1.0\\powershell", {}, 0));
+    }
 }
 
 }  // namespace
