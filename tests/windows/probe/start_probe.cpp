@@ -1,7 +1,8 @@
 // A look inside the Windows program's start, for the windows tier. Linked into a test build of
 // the program in which the linker routes the calls of build_app_context and build_shell through
-// the two functions here (--wrap): the first reports the thread it runs on (its stack
-// reservation and its description, read from inside it) and then builds the real context; the
+// the two functions here (--wrap): the first reports whether a library beside the program is
+// loaded by its name and the thread it runs on (its stack reservation and its description, read
+// from inside it) and then builds the real context; the
 // second reports its thread and stops the start there, so the test ends the same way whatever
 // the backend does.
 #include <windows.h>
@@ -57,9 +58,21 @@ void report(const std::string& line) {
     (void)sysapi::write_standard_error("probe: " + line + "\n");
 }
 
+// Reached after the entry point's first step: by then a library beside the program is no
+// longer found by its name alone.
+std::string library_search_line() {
+    HMODULE planted = ::LoadLibraryW(L"quorvane_planted.dll");
+    if (planted != nullptr) {
+        ::FreeLibrary(planted);
+        return "a library beside the program is loaded by name";
+    }
+    return "a library beside the program is not loaded by name";
+}
+
 }  // namespace
 
 shell::AppContext native::probe_build_app_context(shell::AssetTable table) {
+    report(library_search_line());
     ULONG_PTR low = 0;
     ULONG_PTR high = 0;
     ::GetCurrentThreadStackLimits(&low, &high);
