@@ -2,7 +2,8 @@
 logical size with its icon; the page and its two companions served from memory through the
 filter, any other path answered as the page server says (with the page); navigations elsewhere cancelled and
 new windows denied; clean_junk_files and optimize_ram answered from the local page, with the
-fixture junk folders emptied; messages from another origin, a look-alike host, without or with
+fixture junk folders emptied (the system's Windows folders, not the user's WINDIR, and the system's
+PowerShell, not one on PATH); messages from another origin, a look-alike host, without or with
 a wrong key, or malformed run nothing; closing hides; a left click on the tray icon shows and
 focuses the window; "Exit Quorvane" ends the process with status 0 and removes the icon."""
 
@@ -57,9 +58,14 @@ def check_served(run, response, source_file, mime_type):
 def body_of_test(run):
     args = common.parse(NAME)
     fake = FakeWebView(os.path.join(args.work, "hooks"))
-    fixture = JunkFixture(args.prefix, NAME, args.stand_in)
-    junk_count = fixture.fill()
+    with JunkFixture(args.prefix, NAME, args.stand_in) as fixture:
+        junk_count = fixture.fill()
+        run_program(run, args, fake, fixture, junk_count)
+
+
+def run_program(run, args, fake, fixture, junk_count):
     junk_before = fixture.left()
+    user_windows_before = fixture.in_user_windows()
 
     with Desktop(args.work) as desktop, \
             WindowsQuorvane(args.wine, args.work, args.program, args.loader, args.launcher,
@@ -160,8 +166,11 @@ def body_of_test(run):
         run.check(fixture.left() == [], f"left in the junk folders: {fixture.left()}")
         run.check(all(os.path.isdir(folder) for folder in fixture.junk_folders),
                   "a junk folder itself was removed")
-        run.check(fixture.powershell_arguments() == RECYCLE_BIN_ARGUMENTS,
-                  f"powershell ran with {fixture.powershell_arguments()}")
+        run.check(fixture.powershell_call() == [fixture.SYSTEM_POWERSHELL,
+                                                *RECYCLE_BIN_ARGUMENTS],
+                  f"powershell ran as {fixture.powershell_call()}")
+        run.check(fixture.in_user_windows() == user_windows_before,
+                  "the user's WINDIR was cleaned")
 
         run.step("optimize_ram from the page answers with its count")
         kind, answer = bridge.wait_answer(bridge.call("optimize_ram"))

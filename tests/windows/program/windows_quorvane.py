@@ -1,7 +1,7 @@
 """quorvane.exe under wine on the test's desktop: copied into a folder of the test's own beside
 the loader the test chooses (the fake, or the real one from the SDK package), started through
 run_with_environment.exe so that TEMP, TMP, WINDIR and PATH point at fixtures inside the wine
-prefix instead of the prefix's own folders."""
+prefix: the user's temporary folder is cleaned, the user's WINDIR and PATH are never used."""
 
 import os
 import shutil
@@ -11,20 +11,61 @@ from steps import StepFailed
 
 
 class JunkFixture:
-    """The junk folders, a stand-in powershell and its record, under drive C of the prefix."""
+    """What the junk run meets, under drive C of the prefix: the user's temporary folder and a
+    WINDIR of the user's choosing (with Temp, Prefetch and SoftwareDistribution\\Download of its
+    own, which the run must leave alone) and a powershell.exe on the user's PATH, which must not
+    run; the prefix's own Windows folders, which the run cleans; and the stand-in in place of the
+    prefix's own PowerShell, which is kept aside and put back when the fixture closes."""
 
-    FOLDERS = ["temp", "windows\\Temp", "windows\\Prefetch",
-               "windows\\SoftwareDistribution\\Download"]
+    WINDOWS_FOLDERS = ["Temp", "Prefetch", "SoftwareDistribution\\Download"]
+    SYSTEM_POWERSHELL = "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe"
 
     def __init__(self, prefix, name, stand_in):
+        self.drive_c = os.path.join(prefix, "drive_c")
         self.windows_root = f"C:\\quorvane-tests\\{name}"
-        self.root = os.path.join(prefix, "drive_c", "quorvane-tests", name)
+        self.root = os.path.join(self.drive_c, "quorvane-tests", name)
         shutil.rmtree(self.root, ignore_errors=True)
         os.makedirs(os.path.join(self.root, "bin"))
         shutil.copyfile(stand_in, os.path.join(self.root, "bin", "powershell.exe"))
-        self.junk_folders = [self.linux(folder) for folder in self.FOLDERS]
-        for folder in self.junk_folders:
+        self.user_windows_folders = [self.linux("windows\\" + folder)
+                                     for folder in self.WINDOWS_FOLDERS]
+        for folder in [self.linux("temp"), *self.user_windows_folders]:
             os.makedirs(folder)
+        self.made = []
+        self.junk_folders = [self.linux("temp")] + [
+            self.prefix_path("windows\\" + folder) for folder in self.WINDOWS_FOLDERS]
+        self.powershell = self.prefix_path(self.SYSTEM_POWERSHELL[3:], is_folder=False)
+        self.kept = self.powershell + ".quorvane-kept"
+        if os.path.exists(self.kept):  # left by a run that ended hard
+            os.replace(self.kept, self.powershell)
+        if os.path.exists(self.powershell):
+            os.replace(self.powershell, self.kept)
+        shutil.copyfile(stand_in, self.powershell)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        os.remove(self.powershell)
+        if os.path.exists(self.kept):
+            os.replace(self.kept, self.powershell)
+        for folder in reversed(self.made):
+            shutil.rmtree(folder, ignore_errors=True)
+        return False
+
+    def prefix_path(self, windows_path, is_folder=True):
+        """The Linux path of a path below drive C, each component matched regardless of case as
+        wine does. Missing folders on the way, and the last one when it is a folder, are made
+        and then removed again when the fixture closes."""
+        path = self.drive_c
+        parts = windows_path.split("\\")
+        for at, part in enumerate(parts):
+            found = [entry for entry in os.listdir(path) if entry.lower() == part.lower()]
+            path = os.path.join(path, found[0] if found else part)
+            if not found and (is_folder or at < len(parts) - 1):
+                os.makedirs(path)
+                self.made.append(path)
+        return path
 
     def linux(self, windows_relative):
         return os.path.join(self.root, *windows_relative.split("\\"))
@@ -39,28 +80,40 @@ class JunkFixture:
                 f"QUORVANE_ARGS_RECORD={self.windows('record')}"]
 
     def fill(self):
-        """Three entries in each junk folder: two files and a folder holding one; gives the
-        number of entries."""
-        for folder in self.junk_folders:
+        """Three entries in each junk folder and each folder of the user's WINDIR: two files and
+        a folder holding one; gives the number of entries the run is to clean, what the prefix
+        kept there already included."""
+        for folder in self.junk_folders + self.user_windows_folders:
             for name in ("a.tmp", "b.log"):
                 with open(os.path.join(folder, name), "w") as out:
                     out.write("junk")
             os.makedirs(os.path.join(folder, "nested", "deeper"), exist_ok=True)
             with open(os.path.join(folder, "nested", "deeper", "c.bin"), "w") as out:
                 out.write("junk")
-        return 3 * len(self.junk_folders)
+        return len(self.left())
 
     def left(self):
-        return sorted(os.path.relpath(os.path.join(folder, name), self.root)
+        return sorted(os.path.relpath(os.path.join(folder, name), self.drive_c)
                       for folder in self.junk_folders for name in os.listdir(folder))
 
-    def powershell_arguments(self):
-        """The arguments the stand-in powershell was started with, or None."""
+    def in_user_windows(self):
+        """What the WINDIR of the user's choosing holds, every file and folder below it."""
+        return sorted(os.path.relpath(os.path.join(top, name), self.root)
+                      for folder in self.user_windows_folders
+                      for top, folders, files in os.walk(folder) for name in folders + files)
+
+    def powershell_call(self):
+        """The program and arguments the PowerShell that ran was started with, or None."""
         try:
             with open(self.linux("record.argv"), "rb") as record:
-                return record.read().decode().split("\0")[1:-1]
+                return record.read().decode().split("\0")[:-1]
         except FileNotFoundError:
             return None
+
+    def powershell_arguments(self):
+        """The arguments the PowerShell that ran was started with, or None."""
+        call = self.powershell_call()
+        return None if call is None else call[1:]
 
     def forget_powershell(self):
         for suffix in (".argv", ".crt"):
