@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,6 +61,15 @@ TEST(Win32Environment, TempFolderIsTheOneTheSystemReports) {
     const std::string folder = fixture.make_folder("temp");
     EnvOverride tmp(L"TMP", wide(folder));
     EXPECT_EQ(layer().temp_folder(), folder + "\\");
+}
+
+TEST(Win32Environment, WindowsFolderIsTheSystemsNotTheUsersWindir) {
+    FixtureFolder fixture;
+    EnvOverride windir(L"WINDIR", wide(fixture.make_folder("windows")));
+    EnvOverride system_root(L"SystemRoot", wide(fixture.at("windows")));
+    wchar_t reported[MAX_PATH] = {};
+    ASSERT_GT(::GetSystemWindowsDirectoryW(reported, MAX_PATH), 0u);
+    EXPECT_EQ(layer().windows_folder(), std::optional<std::string>(utf8(reported)));
 }
 
 // A child of the test's own, ended when the object goes.
