@@ -3,8 +3,9 @@ logical size with its icon; the page and its two companions served from memory t
 filter, any other path answered as the page server says (with the page); navigations elsewhere cancelled and
 new windows denied; clean_junk_files and optimize_ram answered from the local page, with the
 fixture junk folders emptied; messages from another origin, a look-alike host, without or with
-a wrong key, or malformed run nothing; closing hides; a left click on the tray icon shows and
-focuses the window; "Exit Quorvane" ends the process with status 0 and removes the icon."""
+a wrong key, malformed or holding a NUL run nothing; closing hides; a left click on the tray
+icon shows and focuses the window; "Exit Quorvane" ends the process with status 0 and removes
+the icon."""
 
 import os
 import re
@@ -139,6 +140,9 @@ def body_of_test(run):
         bridge.post('{"cmd": "clean_junk_files"}')
         _, as_object = bridge.message("clean_junk_files")
         bridge.post(as_object, as_string=False)  # an object, not the string the bridge sends
+        # A whole message, then a NUL and more: refused as a whole, the part before it never run.
+        nul_id, before_nul = bridge.message("clean_junk_files")
+        bridge.post(before_nul + "\0}")
         sentinel = bridge.call("no_such_command")
         kind, answer = bridge.wait_answer(sentinel)
         run.check((kind, answer) == ("reject", "Command no_such_command not found"),
@@ -150,6 +154,8 @@ def body_of_test(run):
                       f"a foreign page's call was answered {got}")
         for callback in (keyless_id, wrong_key):
             run.check(callback not in answered, "a call without the right key was answered")
+        run.check(nul_id not in answered,
+                  f"a message holding a NUL was answered {answered.get(nul_id)}")
         run.check(fixture.left() == junk_before, f"junk was removed: {fixture.left()}")
         run.check(fixture.powershell_arguments() is None, "powershell ran")
 
