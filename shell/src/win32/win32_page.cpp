@@ -124,8 +124,9 @@ bool Win32Runtime::answer_from_page_server(ICoreWebView2WebResourceRequestedEven
 // A request the handler leaves without a response goes on to the network, where whatever
 // listens on the loopback address would answer it in the page's own origin, which the bridge
 // trusts. Setting a response is the only way to keep it, so the steps get ever smaller: a new
-// bodiless error answer, then the one made before the first navigation, and last the request
-// held open by a deferral that is never completed, which fails it without sending it anywhere.
+// bodiless error answer; the one made before the first navigation, which has no body for a
+// request to use up; and last a deferral that is never completed, so that the request never
+// finishes and never reaches the network.
 void Win32Runtime::answer_with_error(ICoreWebView2WebResourceRequestedEventArgs* args) {
     std::fputs("page request answered with an error: the page server's answer cannot be given\n",
                stderr);
