@@ -1,8 +1,9 @@
 """quorvane.exe against the fake WebView2 loader: no request to the page origin is left for the
-network. A resource filter or request handler the web view refuses ends the program with
-status 101 before it opens the page; the filters take the requests of documents and workers
-alike where the web view offers that, and of documents where it does not; a response that
-cannot be made still leaves the request answered by the program. One case a run (--case)."""
+network. A resource filter or request handler the web view refuses, or an error answer it
+cannot make, ends the program with status 101 before it opens the page; the filters take the
+requests of documents and workers alike where the web view offers that, and of documents where
+it does not; a response that cannot be made still leaves the request answered by the program.
+One case a run (--case)."""
 
 import os
 
@@ -110,6 +111,8 @@ CASES = {
                              refused(PLAIN_FILTER)),
     "handler_refused": ({"failing": ["add_WebResourceRequested"]},
                         refused("add_WebResourceRequested")),
+    "error_answer_refused": ({"failing": ["CreateWebResourceResponse"]},
+                             refused("CreateWebResourceResponse")),
     "all_source_kinds": ({}, all_source_kinds),
     "without_source_kinds": ({"without": ["ICoreWebView2_22"]}, without_source_kinds),
     "response_creation_fails": ({}, response_creation_fails),
