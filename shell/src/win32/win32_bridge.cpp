@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "shell/fatal_stop.hpp"
 #include "shell/page_server.hpp"
 #include "shell/reply.hpp"
+#include "win32_json_string.hpp"
 #include "win32_runtime.hpp"
 #include "win32_text.hpp"
 
@@ -23,6 +25,8 @@ namespace shell::win32 {
 extern const std::string_view internal_bridge_script;
 
 namespace {
+
+using CoTaskText = UniqueHandle<LPWSTR, &CoTaskMemFree>;
 
 void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t callback_id,
                     std::uint32_t error_id, ReplyKind kind, const std::string& json) {
@@ -64,21 +68,31 @@ std::string bridge_init_script(const SecuritySettings& security, const std::stri
 
 void Win32Runtime::on_bridge_message(WindowRecord& record,
                                      ICoreWebView2WebMessageReceivedEventArgs* args) {
+    // The posted string is read from its JSON form, where a NUL stands escaped: the plain
+    // string comes as a C string, which would end at a NUL and hand on only what came before.
     LPWSTR raw = nullptr;
-    if (FAILED(args->TryGetWebMessageAsString(&raw)) || raw == nullptr) {
-        CoTaskMemFree(raw);
+    const HRESULT got = args->get_WebMessageAsJson(&raw);
+    const CoTaskText owned(raw);
+    if (FAILED(got) || raw == nullptr) {
         std::fputs("bridge message dropped: message is not a string\n", stderr);
         return;
     }
-    const std::wstring_view wide(raw);
-    // The size is checked before the text is converted.
-    auto length = check_bridge_message_length(wide.size());
-    const std::string text = length ? to_utf8(wide) : std::string();
-    CoTaskMemFree(raw);
-    if (!length) {
+    // The size is checked before the text is decoded and again before it is converted.
+    const std::wstring_view posted(raw);
+    if (auto length = check_bridge_message_length(fewest_string_units(posted.size())); !length) {
         std::fprintf(stderr, "bridge message dropped: %s\n", length.error().reason.c_str());
         return;
     }
+    const std::optional<std::wstring> wide = json_string_value(posted);
+    if (!wide) {
+        std::fputs("bridge message dropped: message is not a string\n", stderr);
+        return;
+    }
+    if (auto length = check_bridge_message_length(wide->size()); !length) {
+        std::fprintf(stderr, "bridge message dropped: %s\n", length.error().reason.c_str());
+        return;
+    }
+    const std::string text = to_utf8(*wide);
     auto parsed = parse_bridge_message(text);
     if (!parsed) {
         std::fprintf(stderr, "bridge message dropped: %s\n", parsed.error().reason.c_str());

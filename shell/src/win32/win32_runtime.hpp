@@ -139,7 +139,11 @@ class Win32Runtime final : public ShellRuntime {
     void configure_webview(WindowRecord& record);
     void add_next_script(std::uint32_t id);
     void fit_webview(WindowRecord& record);
+    void add_page_filters(WindowRecord& record);
+    void prepare_error_answer(const WindowRecord& record);
     void on_page_request(ICoreWebView2WebResourceRequestedEventArgs* args);
+    bool answer_from_page_server(ICoreWebView2WebResourceRequestedEventArgs* args);
+    void answer_with_error(ICoreWebView2WebResourceRequestedEventArgs* args);
     void on_bridge_message(WindowRecord& record, ICoreWebView2WebMessageReceivedEventArgs* args);
     bool on_close_request(WindowRecord& record);
     void on_window_notice(WindowRecord& record, WindowNotice notice);
@@ -160,6 +164,10 @@ class Win32Runtime final : public ShellRuntime {
     HINSTANCE instance_ = nullptr;
     WebViewLoader loader_;
     ComPtr<ICoreWebView2Environment> environment_;
+    // Made before the first navigation, for a request nothing else can answer.
+    ComPtr<ICoreWebView2WebResourceResponse> error_answer_;
+    // Requests that could not be answered at all: never completed, so never sent anywhere.
+    std::vector<ComPtr<ICoreWebView2Deferral>> held_requests_;
     UniqueWindow loop_window_;
     UINT taskbar_created_message_ = 0;
     WindowTable<WindowRecord> windows_;

@@ -205,23 +205,7 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
                                    &ICoreWebView2::remove_NewWindowRequested, token);
     }
 
-    auto page_request = make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
-        IID_ICoreWebView2WebResourceRequestedEventHandler,
-        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
-            guarded([&] { on_page_request(args); });
-            return S_OK;
-        });
-    if (SUCCEEDED(webview->add_WebResourceRequested(page_request.get(), &token))) {
-        record.events.emplace_back(record.view_state->webview.share(),
-                                   &ICoreWebView2::remove_WebResourceRequested, token);
-    }
-    // Both forms of the page origin are answered from memory: a request to either that went
-    // on to the network would reach whatever listens on this machine's loopback address.
-    for (const std::string_view origin : {page_server_origin, page_server_secure_origin}) {
-        const std::wstring filter = to_wide(std::string(origin) + "/*");
-        webview->AddWebResourceRequestedFilter(filter.c_str(),
-                                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    }
+    add_page_filters(record);
 
     const std::uint32_t id = record.id;
     auto message = make_callback<ICoreWebView2WebMessageReceivedEventHandler>(

@@ -22,8 +22,10 @@ def parse(test_name):
     parser.add_argument("--prefix", required=True, help="the wine prefix of these tests")
     parser.add_argument("--work", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--case", help="the case of a test that has several")
     arguments = parser.parse_args()
-    arguments.work = os.path.join(arguments.work, test_name)
+    folder = test_name if arguments.case is None else f"{test_name}.{arguments.case}"
+    arguments.work = os.path.join(arguments.work, folder)
     os.makedirs(arguments.work, exist_ok=True)
     arguments.wine = WinePrefix(arguments.prefix, os.environ["WINE64"], os.environ["WINESERVER"])
     return arguments

@@ -4,8 +4,9 @@ filter, any other path answered as the page server says (with the page); navigat
 new windows denied; clean_junk_files and optimize_ram answered from the local page, with the
 fixture junk folders emptied (the system's Windows folders, not the user's WINDIR, and the system's
 PowerShell, not one on PATH); messages from another origin, a look-alike host, without or with
-a wrong key, or malformed run nothing; closing hides; a left click on the tray icon shows and
-focuses the window; "Exit Quorvane" ends the process with status 0 and removes the icon."""
+a wrong key, malformed or holding a NUL run nothing; closing hides; a left click on the tray
+icon shows and focuses the window; "Exit Quorvane" ends the process with status 0 and removes
+the icon."""
 
 import os
 import re
@@ -145,6 +146,9 @@ def run_program(run, args, fake, fixture, junk_count):
         bridge.post('{"cmd": "clean_junk_files"}')
         _, as_object = bridge.message("clean_junk_files")
         bridge.post(as_object, as_string=False)  # an object, not the string the bridge sends
+        # A whole message, then a NUL and more: refused as a whole, the part before it never run.
+        nul_id, before_nul = bridge.message("clean_junk_files")
+        bridge.post(before_nul + "\0}")
         sentinel = bridge.call("no_such_command")
         kind, answer = bridge.wait_answer(sentinel)
         run.check((kind, answer) == ("reject", "Command no_such_command not found"),
@@ -156,6 +160,8 @@ def run_program(run, args, fake, fixture, junk_count):
                       f"a foreign page's call was answered {got}")
         for callback in (keyless_id, wrong_key):
             run.check(callback not in answered, "a call without the right key was answered")
+        run.check(nul_id not in answered,
+                  f"a message holding a NUL was answered {answered.get(nul_id)}")
         run.check(fixture.left() == junk_before, f"junk was removed: {fixture.left()}")
         run.check(fixture.powershell_arguments() is None, "powershell ran")
 

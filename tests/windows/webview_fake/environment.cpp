@@ -1,6 +1,7 @@
 #include "environment.hpp"
 
 #include "event_log.hpp"
+#include "failing_calls.hpp"
 #include "message_window.hpp"
 #include "text.hpp"
 #include "web_resource.hpp"
@@ -89,6 +90,10 @@ HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPC
                                                ICoreWebView2WebResourceResponse** response) {
     if (response == nullptr) {
         return E_POINTER;
+    }
+    if (HRESULT result = deliberate_failure("CreateWebResourceResponse"); FAILED(result)) {
+        *response = nullptr;
+        return result;
     }
     return make<WebResourceResponse>(content, status, reason, headers).copy_to(response);
 }

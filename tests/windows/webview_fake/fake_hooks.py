@@ -16,6 +16,11 @@ CONTEXT_ALL = 0
 CONTEXT_DOCUMENT = 1
 CONTEXT_STYLESHEET = 2
 CONTEXT_SCRIPT = 5
+# COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS values.
+SOURCE_DOCUMENT = 0x1
+SOURCE_SHARED_WORKER = 0x2
+SOURCE_SERVICE_WORKER = 0x4
+SOURCE_ALL = 0xFFFFFFFF
 
 
 class HookTimeout(Exception):
@@ -31,13 +36,20 @@ class FakeWebView:
     def __init__(self, folder):
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
-        for name in ("commands.jsonl", "events.jsonl"):
+        for name in ("commands.jsonl", "events.jsonl", "start.json"):
             if os.path.exists(os.path.join(folder, name)):
                 os.remove(os.path.join(folder, name))
         self._tags = itertools.count(1)
 
     def env(self):
         return {ENVIRONMENT_VARIABLE: windows_path(self.folder)}
+
+    def start_with(self, failing=(), without=()):
+        """Before the program starts: the fake's calls named in failing answer E_FAIL, and the
+        interfaces named in without are not offered."""
+        words = [f"fail:{call}" for call in failing] + [f"without:{name}" for name in without]
+        with open(os.path.join(self.folder, "start.json"), "w", encoding="utf-8") as out:
+            json.dump(words, out)
 
     # ---- reading ----------------------------------------------------------------------
 
@@ -89,9 +101,15 @@ class FakeWebView:
     def state(self, timeout=15, check=None):
         return self.answer(self.command("state"), timeout, check)["controller"]
 
-    def request(self, uri, context=CONTEXT_DOCUMENT, timeout=15, check=None):
-        """The page's request for uri, answered by the program: the response event."""
-        return self.answer(self.command("request", uri, context), timeout, check)
+    def request(self, uri, context=CONTEXT_DOCUMENT, timeout=15, check=None,
+                source=SOURCE_DOCUMENT):
+        """The page's request for uri (from a document, or from a worker with source), answered
+        by the program: the response event."""
+        return self.answer(self.command("request", uri, context, source), timeout, check)
+
+    def fail(self, call, on=True, timeout=15, check=None):
+        """From now on the fake's call answers E_FAIL (or, with on False, works again)."""
+        return self.answer(self.command("fail", call, "on" if on else "off"), timeout, check)
 
     def post_web_message(self, source, message_json, timeout=15, check=None):
         """A message the page at source posts (its JSON text); the web_message event."""

@@ -198,9 +198,16 @@ HRESULT on_controller(HRESULT result, ICoreWebView2Controller* created) {
     ICoreWebView2* raw_webview = nullptr;
     controller->get_CoreWebView2(&raw_webview);
     webview = Ref<ICoreWebView2>::adopt(raw_webview);
-    ICoreWebView2_2* newer = nullptr;
+    ICoreWebView2_22* with_sources = nullptr;
+    check("webview_version_twenty_two",
+          SUCCEEDED(webview->QueryInterface(IID_ICoreWebView2_22,
+                                            reinterpret_cast<void**>(&with_sources))));
+    if (with_sources != nullptr) {
+        with_sources->Release();
+    }
+    ICoreWebView2_23* newer = nullptr;
     check("no_later_webview_version",
-          webview->QueryInterface(IID_ICoreWebView2_2, reinterpret_cast<void**>(&newer)) ==
+          webview->QueryInterface(IID_ICoreWebView2_23, reinterpret_cast<void**>(&newer)) ==
               E_NOINTERFACE);
     on_webview_ready();
     return S_OK;

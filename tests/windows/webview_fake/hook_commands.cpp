@@ -7,6 +7,7 @@
 
 #include "environment.hpp"
 #include "event_log.hpp"
+#include "failing_calls.hpp"
 #include "message_window.hpp"
 #include "text.hpp"
 
@@ -60,6 +61,13 @@ void run(const std::vector<std::string>& command) {
         EventLine("pong").text("tag", tag).write();
         return;
     }
+    if (verb == "fail") {
+        const std::string call = argument(command, 2);
+        const bool failing = argument(command, 3) != "off";
+        set_call_failing(call, failing);
+        EventLine("failing").text("tag", tag).text("call", call).flag("on", failing).write();
+        return;
+    }
     Controller* controller = current_controller();
     if (verb == "state") {
         EventLine("state")
@@ -86,15 +94,21 @@ void run(const std::vector<std::string>& command) {
         const auto kind = context.empty()
                               ? COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT
                               : static_cast<COREWEBVIEW2_WEB_RESOURCE_CONTEXT>(std::stoi(context));
+        const std::string source = argument(command, 4);
+        const auto source_kind =
+            source.empty()
+                ? COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT
+                : static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(std::stoul(source));
         const std::wstring uri = first;
-        webview.request_resource(uri, kind, [tag, uri](bool filtered, const std::string& response) {
-            EventLine("response")
-                .text("tag", tag)
-                .text("uri", uri)
-                .flag("filtered", filtered)
-                .json("response", response)
-                .write();
-        });
+        webview.request_resource(uri, kind, source_kind,
+                                 [tag, uri](bool filtered, const std::string& response) {
+                                     EventLine("response")
+                                         .text("tag", tag)
+                                         .text("uri", uri)
+                                         .flag("filtered", filtered)
+                                         .json("response", response)
+                                         .write();
+                                 });
     } else {
         EventLine("bad_command").text("tag", tag).text("verb", verb).write();
     }

@@ -2,6 +2,7 @@
 
 #include "event_args.hpp"
 #include "event_log.hpp"
+#include "failing_calls.hpp"
 #include "message_window.hpp"
 #include "text.hpp"
 #include "web_resource.hpp"
@@ -20,6 +21,15 @@ EventLine& with_tag(EventLine& line, const std::string& tag) {
 }  // namespace
 
 WebView::WebView() : settings_(make<Settings>()) {}
+
+HRESULT WebView::QueryInterface(REFIID iid, void** out) {
+    if (out != nullptr && IsEqualIID(iid, IID_ICoreWebView2_22) &&
+        !interface_offered("ICoreWebView2_22")) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    return ComObject<ICoreWebView2_22>::QueryInterface(iid, out);
+}
 
 HRESULT WebView::usable() const {
     if (!on_loop_thread()) {
@@ -62,6 +72,9 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
         if (HRESULT result = usable(); FAILED(result)) {                            \
             return result;                                                          \
         }                                                                           \
+        if (HRESULT result = deliberate_failure("add_" #Event); FAILED(result)) {   \
+            return result;                                                          \
+        }                                                                           \
         EventLine("handler_added").text("name", std::string_view(#Event)).write();  \
         return list.add(handler, token);                                            \
     }                                                                               \
@@ -81,26 +94,61 @@ QUORVANE_FAKE_EVENT(WebMessageReceived, web_message_received_,
                     ICoreWebView2WebMessageReceivedEventHandler)
 #undef QUORVANE_FAKE_EVENT
 
+// The plain filter sees the requests of documents only, never those of workers.
 HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri,
                                                COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+    return add_filter(uri, context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT,
+                      "AddWebResourceRequestedFilter");
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+    return remove_filter(uri, context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT);
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds) {
+    return add_filter(uri, context, source_kinds,
+                      "AddWebResourceRequestedFilterWithRequestSourceKinds");
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds) {
+    return remove_filter(uri, context, source_kinds);
+}
+
+HRESULT WebView::add_filter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                            COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds,
+                            std::string_view call) {
     if (HRESULT result = usable(); FAILED(result)) {
+        return result;
+    }
+    if (HRESULT result = deliberate_failure(call); FAILED(result)) {
         return result;
     }
     if (uri == nullptr) {
         return E_INVALIDARG;
     }
-    filters_.push_back({uri, context});
-    EventLine("filter_added").text("uri", uri).number("context", context).write();
+    filters_.push_back({uri, context, source_kinds});
+    EventLine("filter_added")
+        .text("uri", uri)
+        .number("context", context)
+        .number("source_kinds", static_cast<long long>(static_cast<UINT32>(source_kinds)))
+        .text("call", call)
+        .write();
     return S_OK;
 }
 
-HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
-                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+HRESULT WebView::remove_filter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                               COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds) {
     if (uri == nullptr) {
         return E_INVALIDARG;
     }
     for (auto filter = filters_.begin(); filter != filters_.end(); ++filter) {
-        if (filter->uri == uri && filter->context == context) {
+        if (filter->uri == uri && filter->context == context &&
+            filter->source_kinds == source_kinds) {
             filters_.erase(filter);
             return S_OK;
         }
@@ -181,11 +229,12 @@ HRESULT WebView::PostWebMessageAsString(LPCWSTR text) {
     return S_OK;
 }
 
-bool WebView::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const {
+bool WebView::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind) const {
     for (const Filter& filter : filters_) {
         if ((filter.context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL ||
              filter.context == context) &&
-            wildcard_match(filter.uri, uri)) {
+            (filter.source_kinds & source_kind) != 0 && wildcard_match(filter.uri, uri)) {
             return true;
         }
     }
@@ -194,8 +243,18 @@ bool WebView::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEX
 
 void WebView::request_resource(
     const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind,
     std::function<void(bool filtered, const std::string& response)> done) {
-    if (!filtered(uri, context)) {
+    auto unanswered = [uri, context, source_kind](bool filtered) {
+        EventLine("request_unanswered")
+            .text("uri", uri)
+            .number("context", context)
+            .number("source_kind", static_cast<long long>(static_cast<UINT32>(source_kind)))
+            .flag("filtered", filtered)
+            .write();
+    };
+    if (!filtered(uri, context, source_kind)) {
+        unanswered(false);
         done(false, "null");
         return;
     }
@@ -204,7 +263,12 @@ void WebView::request_resource(
         handler->Invoke(this, args.get());
     }
     WebResourceRequestedArgs* raw = args.get();
-    raw->when_finished([args, done] { done(true, describe_response(args->response())); });
+    raw->when_finished([args, done, unanswered] {
+        if (args->response() == nullptr) {
+            unanswered(true);
+        }
+        done(true, describe_response(args->response()));
+    });
 }
 
 void WebView::navigate(const std::wstring& uri, const std::string& initiator, bool user_initiated,
@@ -236,6 +300,7 @@ void WebView::navigate(const std::wstring& uri, const std::string& initiator, bo
     }
     source_ = uri;
     request_resource(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
+                     COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT,
                      [record](bool filtered, const std::string& response) {
                          record(false, filtered, response);
                      });

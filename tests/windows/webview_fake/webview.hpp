@@ -11,10 +11,13 @@
 
 namespace webview_fake {
 
-class WebView : public ComObject<ICoreWebView2> {
+// The web view answers every version of its interface up to the 22nd, as one object, unless
+// the test takes ICoreWebView2_22 away (a runtime before 1.0.2365).
+class WebView : public ComObject<ICoreWebView2_22> {
   public:
     WebView();
 
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
@@ -38,6 +41,12 @@ class WebView : public ComObject<ICoreWebView2> {
     AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
     HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(
         LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds) override;
+    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds) override;
     HRESULT STDMETHODCALLTYPE
     add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
                            EventRegistrationToken* token) override;
@@ -59,8 +68,10 @@ class WebView : public ComObject<ICoreWebView2> {
     void deliver_web_message(const std::wstring& source, const std::string& json,
                              const std::string& tag);
     // Runs the request through the filters and handlers; done gets whether a filter matched
-    // and the response as describe_response gives it.
+    // and the response as describe_response gives it. A request left without a response, which
+    // the runtime would fetch from the network, is logged as request_unanswered.
     void request_resource(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                          COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind,
                           std::function<void(bool filtered, const std::string& response)> done);
 
     std::string describe() const;
@@ -70,9 +81,16 @@ class WebView : public ComObject<ICoreWebView2> {
     struct Filter {
         std::wstring uri;
         COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds;
     };
 
-    bool filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
+    bool filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind) const;
+    HRESULT add_filter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds,
+                       std::string_view call);
+    HRESULT remove_filter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                          COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kinds);
     HRESULT usable() const;
 
     Ref<Settings> settings_;
