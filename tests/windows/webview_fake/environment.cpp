@@ -96,7 +96,9 @@ HRESULT Environment::create_controller(
     Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> completed(handler);
     auto complete = [parent, completed](HRESULT result) {
         if (FAILED(result)) {
-            EventLine("controller_failed").number("hresult", static_cast<long long>(result)).write();
+            EventLine("controller_failed")
+                .number("hresult", static_cast<long long>(result))
+                .write();
             completed->Invoke(result, nullptr);
             return;
         }
