@@ -10,9 +10,10 @@ import os
 import re
 
 import common
+import processes
 from desktop import Desktop
 from fake_hooks import FakeWebView
-from steps import main
+from steps import main, wait_until
 from windows_quorvane import WindowsQuorvane
 from wine_desktop import WineQuorvaneDesktop
 
@@ -37,18 +38,17 @@ def body_of_test(run):
             x, y = screen.tray_icon().centre()
             poster_run = args.wine.start([poster, event, str(x), str(y)],
                                          os.path.join(args.work, f"post-{event}.log"))
-            status = app_wait(poster_run)
+            status = processes.wait_for_exit(poster_run, 60)
+            if status is None:
+                processes.stop(poster_run)
             run.check(status == 0, f"post_tray_message {event} ended with {status}")
-
-        def app_wait(process):
-            try:
-                return process.wait(timeout=60)
-            finally:
-                if process.poll() is None:
-                    process.kill()
 
         def hand_backs():
             return len(NIM_SETFOCUS.findall(app.output()))
+
+        def wait_for_hand_backs(count):
+            wait_until(lambda: hand_backs() >= count, 10, "the keyboard to be handed back")
+            run.check(hand_backs() == count, f"{hand_backs()} hand-backs, wanted {count}")
 
         def hide():
             desktop.click(*screen.close_button(window))
@@ -70,8 +70,7 @@ def body_of_test(run):
 
         run.step("Escape closes the menu and hands the keyboard back to the notification area")
         screen.close_menu()
-        fake.state(check=alive)  # the loop has gone on past the menu
-        run.check(hand_backs() == 1, f"{hand_backs()} hand-backs after one cancelled menu")
+        wait_for_hand_backs(1)
 
         run.step("a keyboard context-menu request opens the menu; the window stays hidden")
         hide()
@@ -81,8 +80,7 @@ def body_of_test(run):
         # With no window of the program shown, the keyboard is the menu's once it has the focus.
         desktop.x("xdotool", "windowfocus", str(menu))
         screen.close_menu()
-        fake.state(check=alive)
-        run.check(hand_backs() == 2, f"{hand_backs()} hand-backs after two cancelled menus")
+        wait_for_hand_backs(2)
 
         run.step('"Exit Quorvane" from the right click\'s menu ends the process with status 0')
         screen.choose_exit()
