@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +40,12 @@ bool has_gone(DWORD error) {
 struct OpenFolder {
     FileHandle handle;
     bool is_link = false;  // removed as the link; what it points to is never listed
+    std::wstring name{};   // in its parent
     bool from_start = true;
+    // Sub-folders whose removal was accepted. Without POSIX delete semantics one that another
+    // handle holds stays listed until that handle closes; entering it again after each restart
+    // of this listing would never end.
+    std::set<std::wstring, std::less<>> removed{};
 };
 
 // One entry of a folder that is not itself a folder: opened and marked, retried while another
@@ -135,6 +142,9 @@ Status delete_tree(std::string_view path) {
             const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(WCHAR));
             if (name != L"." && name != L"..") {
                 if (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    if (folder.removed.contains(name)) {
+                        return failure(ERROR_DIR_NOT_EMPTY, "GetFileInformationByHandleEx");
+                    }
                     OpenedEntry child = open_relative(
                         folder.handle.get(), name,
                         DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, EntryKind::folder);
@@ -142,7 +152,7 @@ Status delete_tree(std::string_view path) {
                         const bool is_link =
                             is_reparse_point(child.handle.get(), info->FileAttributes);
                         // The folder reference may not outlive the push.
-                        stack.push_back({std::move(child.handle), is_link});
+                        stack.push_back({std::move(child.handle), is_link, std::wstring(name)});
                         descended = true;
                         break;
                     }
@@ -170,9 +180,11 @@ Status delete_tree(std::string_view path) {
         if (error != ERROR_SUCCESS && !has_gone(error)) {
             return failure(error, "SetFileInformationByHandle");
         }
+        std::wstring removed = std::move(folder.name);
         stack.pop_back();
         if (!stack.empty()) {
             stack.back().from_start = true;
+            stack.back().removed.insert(std::move(removed));
         }
     }
     return success();

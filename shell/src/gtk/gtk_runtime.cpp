@@ -119,26 +119,32 @@ void GtkRuntime::drain_queue() {
 }
 
 void GtkRuntime::run(ShellApp& app) {
-    for (const WindowSettings& settings : context_->settings.windows) {
-        if (!settings.create) {
-            continue;
+    // A fatal stop too takes the tray icons away first, as the Windows backend does.
+    try {
+        for (const WindowSettings& settings : context_->settings.windows) {
+            if (!settings.create) {
+                continue;
+            }
+            ShellStatus created = create_window(settings);
+            if (!created) {
+                throw FatalStop("Failed to setup app: " + created.error().message);
+            }
         }
-        ShellStatus created = create_window(settings);
-        if (!created) {
-            throw FatalStop("Failed to setup app: " + created.error().message);
+        run_setup_step(app);
+
+        queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));
+        reinterpret_cast<QueueSource*>(queue_source_)->runtime = this;
+        g_source_attach(queue_source_, nullptr);
+
+        g_main_loop_run(loop_);
+
+        queue().close();
+        if (fatal_) {
+            std::rethrow_exception(fatal_);
         }
-    }
-    run_setup_step(app);
-
-    queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));
-    reinterpret_cast<QueueSource*>(queue_source_)->runtime = this;
-    g_source_attach(queue_source_, nullptr);
-
-    g_main_loop_run(loop_);
-
-    queue().close();
-    if (fatal_) {
-        std::rethrow_exception(fatal_);
+    } catch (...) {
+        release_shell_resources(app.handle());
+        throw;
     }
     release_shell_resources(app.handle());
     exit_process(exit_code_);

@@ -166,34 +166,41 @@ void Win32Runtime::drain_queue() {
 }
 
 void Win32Runtime::run(ShellApp& app) {
-    for (const WindowSettings& settings : context_.settings.windows) {
-        if (!settings.create) {
-            continue;
+    // A fatal stop too takes the tray icons away first: the notification area keeps the icon
+    // of a window that has gone until the pointer passes over it.
+    try {
+        for (const WindowSettings& settings : context_.settings.windows) {
+            if (!settings.create) {
+                continue;
+            }
+            ShellStatus created = create_window(settings);
+            if (!created) {
+                throw FatalStop("Failed to setup app: " + created.error().message);
+            }
         }
-        ShellStatus created = create_window(settings);
-        if (!created) {
-            throw FatalStop("Failed to setup app: " + created.error().message);
-        }
-    }
-    run_setup_step(app);
+        run_setup_step(app);
 
-    running_ = true;
-    if (queue().has_pending()) {
-        PostMessageW(loop_window_.get(), wake_message, 0, 0);
-    }
-    MSG message;
-    while (!ending_) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0) {
-            break;
+        running_ = true;
+        if (queue().has_pending()) {
+            PostMessageW(loop_window_.get(), wake_message, 0, 0);
         }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+        MSG message;
+        while (!ending_) {
+            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got <= 0) {
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
 
-    queue().close();
-    if (fatal_) {
-        std::rethrow_exception(fatal_);
+        queue().close();
+        if (fatal_) {
+            std::rethrow_exception(fatal_);
+        }
+    } catch (...) {
+        release_shell_resources(app.handle());
+        throw;
     }
     release_shell_resources(app.handle());
     exit_process(exit_code_);

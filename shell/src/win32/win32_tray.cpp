@@ -1,6 +1,7 @@
-// The notification-area icon: a hidden window of its own receives the icon's mouse messages
-// (version 4: the event in the low word, the cursor in the wide parameter) and the taskbar's
-// re-creation; the menu is a popup menu opened on a button's release.
+// The notification-area icon: a hidden window of its own receives the icon's mouse and keyboard
+// messages (version 4: the event in the low word, the cursor or the icon's anchor in the wide
+// parameter) and the taskbar's re-creation; the menu is a popup menu opened on the left
+// button's release, on a keyboard select and on the context-menu request.
 #include <windowsx.h>
 
 #include <memory>
@@ -64,6 +65,14 @@ void post_tray_event(Win32Runtime& runtime, TrayMouseEvent event) {
             live->dispatch_tray_event(posted);
         }
     });
+}
+
+void post_tray_menu(const TrayRecord& tray, POINT at) {
+    // Behind the events in the thread's queue: the menu's own modal loop would otherwise run
+    // the tray handler while the menu is open, and the window it brings to the front would
+    // take the menu away.
+    PostMessageW(tray.window.get(), tray_menu_message, 0,
+                 MAKELPARAM(static_cast<SHORT>(at.x), static_cast<SHORT>(at.y)));
 }
 
 }  // namespace
@@ -211,6 +220,28 @@ void Win32Runtime::on_tray_pointer(TrayRecord& tray, UINT event, POINT at) {
         post_tray_event(*this, std::move(mapped));
         return;
     }
+    if (event == NIN_KEYSELECT) {
+        // Enter or Space on the icon: the left button's click, down and up, as the pointer
+        // gives it.
+        mapped.kind = TrayEventKind::click;
+        mapped.button = MouseButton::left;
+        for (ButtonState state : {ButtonState::down, ButtonState::up}) {
+            TrayMouseEvent click = mapped;
+            click.state = state;
+            post_tray_event(*this, std::move(click));
+        }
+        if (tray.menu_on_left_click && tray.menu) {
+            post_tray_menu(tray, at);
+        }
+        return;
+    }
+    if (event == WM_CONTEXTMENU) {
+        // Follows the right button's release, and is all that the menu key or Shift+F10 send.
+        if (tray.menu_on_right_click && tray.menu) {
+            post_tray_menu(tray, at);
+        }
+        return;
+    }
     const ClickMapping* click = nullptr;
     for (const ClickMapping& candidate : click_mappings) {
         if (candidate.message == event) {
@@ -218,27 +249,23 @@ void Win32Runtime::on_tray_pointer(TrayRecord& tray, UINT event, POINT at) {
         }
     }
     if (click == nullptr) {
-        return;  // the selection and pop-up notices repeat what the button messages said
+        return;  // the mouse's selection notice repeats what its buttons said
     }
     mapped.kind = click->kind;
     mapped.button = click->button;
     mapped.state = click->state;
     post_tray_event(*this, std::move(mapped));
 
-    const bool released = click->state == ButtonState::up;
-    const bool opens = (click->button == MouseButton::left && tray.menu_on_left_click) ||
-                       (click->button == MouseButton::right && tray.menu_on_right_click);
-    if (released && opens && tray.menu) {
-        // Behind the event in the thread's queue: the menu's own modal loop would otherwise
-        // run the tray handler while the menu is open, and the window it brings to the front
-        // would take the menu away.
-        PostMessageW(tray.window.get(), tray_menu_message, 0,
-                     MAKELPARAM(static_cast<SHORT>(at.x), static_cast<SHORT>(at.y)));
+    const bool left_released =
+        click->button == MouseButton::left && click->state == ButtonState::up;
+    if (left_released && tray.menu_on_left_click && tray.menu) {
+        post_tray_menu(tray, at);
     }
 }
 
 void Win32Runtime::open_tray_menu(TrayRecord& tray, POINT at) {
     HWND window = tray.window.get();
+    HWND before_menu = GetForegroundWindow();
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(window);
     const UINT flags =
@@ -246,6 +273,14 @@ void Win32Runtime::open_tray_menu(TrayRecord& tray, POINT at) {
     const BOOL chosen = TrackPopupMenu(tray.menu.get(), flags, at.x, at.y, 0, window, nullptr);
     PostMessageW(window, WM_NULL, 0, 0);
     if (chosen <= 0 || static_cast<std::size_t>(chosen) > tray.menu_ids.size()) {
+        // Cancelled (Escape, or a click elsewhere): the keyboard goes back to the notification
+        // area, unless a click gave another window the foreground. The menu's end leaves the
+        // foreground with the tray window, or gives it back to the window that had it before.
+        const HWND after_menu = GetForegroundWindow();
+        if (after_menu == window || after_menu == before_menu) {
+            NOTIFYICONDATAW data = notify_data(tray);
+            Shell_NotifyIconW(NIM_SETFOCUS, &data);
+        }
         return;
     }
     std::weak_ptr<ShellRuntime> target = shared_from_this();

@@ -1,5 +1,8 @@
 #include "environment.hpp"
 
+#include <functional>
+#include <utility>
+
 #include "event_log.hpp"
 #include "failing_calls.hpp"
 #include "message_window.hpp"
@@ -12,7 +15,26 @@ namespace {
 
 Ref<Controller> latest_controller;
 
+// A controller request the tests hold back, completed when they say so.
+std::function<void(HRESULT)> held_completion;
+
+bool holds_controller_requests() {
+    wchar_t value[8] = {};
+    return GetEnvironmentVariableW(L"QUORVANE_FAKE_WEBVIEW_HOLD_CONTROLLER", value,
+                                   static_cast<DWORD>(std::size(value))) != 0;
+}
+
 }  // namespace
+
+bool release_held_controller(HRESULT result) {
+    if (!held_completion) {
+        return false;
+    }
+    std::function<void(HRESULT)> complete = std::move(held_completion);
+    held_completion = nullptr;
+    complete(result);
+    return true;
+}
 
 Controller* current_controller() {
     return latest_controller.get();
@@ -73,7 +95,14 @@ HRESULT Environment::create_controller(
     line.write();
 
     Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> completed(handler);
-    post([parent, completed] {
+    auto complete = [parent, completed](HRESULT result) {
+        if (FAILED(result)) {
+            EventLine("controller_failed")
+                .number("hresult", static_cast<long long>(result))
+                .write();
+            completed->Invoke(result, nullptr);
+            return;
+        }
         if (!IsWindow(parent)) {
             completed->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), nullptr);
             return;
@@ -81,7 +110,13 @@ HRESULT Environment::create_controller(
         latest_controller = make<Controller>(parent);
         EventLine("controller_created").write();
         completed->Invoke(S_OK, latest_controller.get());
-    });
+    };
+    if (holds_controller_requests()) {
+        held_completion = complete;
+        EventLine("controller_held").write();
+        return S_OK;
+    }
+    post([complete] { complete(S_OK); });
     return S_OK;
 }
 

@@ -44,6 +44,10 @@ class Environment : public ComObject<ICoreWebView2Environment10> {
 
 // The controller created last: the one the hooks act on.
 Controller* current_controller();
+// Completes the controller request held back (see QUORVANE_FAKE_WEBVIEW_HOLD_CONTROLLER) with
+// the result: a failure as the runtime reports one, success with a new controller. Gives false
+// when no request is held.
+bool release_held_controller(HRESULT result);
 
 inline constexpr wchar_t fake_browser_version[] = L"120.0.0.0 quorvane-fake";
 

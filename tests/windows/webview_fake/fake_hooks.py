@@ -115,6 +115,10 @@ class FakeWebView:
         """A message the page at source posts (its JSON text); the web_message event."""
         return self.answer(self.command("web_message", source, message_json), timeout, check)
 
+    def release_controller(self, hresult="", timeout=15, check=None):
+        """Completes the controller request held back, with hresult ("" for success)."""
+        return self.answer(self.command("release_controller", hresult), timeout, check)
+
     def page_navigation(self, uri, user=True, timeout=15, check=None):
         """A navigation the page starts (a link, or a script); the navigation event."""
         return self.answer(self.command("navigate", uri, "user" if user else "script"),

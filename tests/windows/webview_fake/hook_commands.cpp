@@ -68,6 +68,13 @@ void run(const std::vector<std::string>& command) {
         EventLine("failing").text("tag", tag).text("call", call).flag("on", failing).write();
         return;
     }
+    if (verb == "release_controller") {
+        const std::string code = argument(command, 2);
+        const auto result = static_cast<HRESULT>(code.empty() ? 0 : std::stoul(code, nullptr, 0));
+        const bool held = release_held_controller(result);
+        EventLine("controller_released").text("tag", tag).flag("held", held).write();
+        return;
+    }
     Controller* controller = current_controller();
     if (verb == "state") {
         EventLine("state")

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "fixture_folder.hpp"
 #include "sysapi/system.hpp"
+#include "win32_handle.hpp"
 
 namespace {
 
@@ -174,6 +178,44 @@ TEST(Win32DeleteTree, StopsAtAFileHeldWithoutDeleteSharing) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
     EXPECT_TRUE(fixture.exists("tree\\inner\\held.txt"));
+
+    holder.reset();
+    EXPECT_TRUE(layer().delete_tree(fixture.at("tree")));
+    EXPECT_FALSE(fixture.exists("tree"));
+}
+
+TEST(Win32DeleteTree, StopsAtAFolderThatStaysListedAfterItsRemovalWasAccepted) {
+    FixtureFolder fixture;
+    if (quorvane_test::extended_disposition_available(fixture)) {
+        GTEST_SKIP() << "POSIX delete semantics take a held folder out of its listing at once";
+    }
+    fixture.make_file("tree\\before.txt");
+    const std::string held = fixture.make_folder("tree\\held");
+    fixture.make_file("tree\\later\\after.txt");
+    // Another program's handle that allows deletion: the removal is accepted, but the folder
+    // stays listed, delete pending, until this handle closes.
+    sysapi::win32::FileHandle holder(
+        ::CreateFileW(wide(held).c_str(), FILE_LIST_DIRECTORY,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(holder);
+
+    // On a thread of its own, so that a walk that never ends fails the test instead of hanging
+    // it: when the reaper's time is up the hold goes, which lets such a walk end.
+    std::promise<sysapi::Status> done;
+    std::future<sysapi::Status> walked = done.get_future();
+    std::thread walker([&] { done.set_value(layer().delete_tree(fixture.at("tree"))); });
+    const bool ended = walked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended) {
+        holder.reset();
+    }
+    walker.join();
+    ASSERT_TRUE(ended) << "the walk entered the held folder again and again";
+
+    const sysapi::Status result = walked.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, static_cast<unsigned long>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_TRUE(fixture.exists("tree\\held"));
 
     holder.reset();
     EXPECT_TRUE(layer().delete_tree(fixture.at("tree")));
