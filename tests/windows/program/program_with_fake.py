@@ -139,16 +139,24 @@ def body_of_test(run):
         bridge.post('{"cmd": "clean_junk_files"}')
         _, as_object = bridge.message("clean_junk_files")
         bridge.post(as_object, as_string=False)  # an object, not the string the bridge sends
+        # With the key and both ids, a call that cannot be made is refused, not left pending.
+        malformed, text = bridge.message("clean_junk_files", payload=[])
+        bridge.post(text)
+        malformed_wrong_key, text = bridge.message("clean_junk_files", key="0" * 64, payload=[])
+        bridge.post(text)
         sentinel = bridge.call("no_such_command")
         kind, answer = bridge.wait_answer(sentinel)
         run.check((kind, answer) == ("reject", "Command no_such_command not found"),
                   f"an unknown command was answered {kind} {answer!r}")
+        kind, answer = bridge.wait_answer(malformed)
+        run.check((kind, answer) == ("reject", "message arguments are not an object"),
+                  f"arguments that are no object were answered {kind} {answer!r}")
         answered = answers(fake)
         for callback in foreign:
             got = answered.get(callback)
             run.check(got is None or got[0] == "reject",
                       f"a foreign page's call was answered {got}")
-        for callback in (keyless_id, wrong_key):
+        for callback in (keyless_id, wrong_key, malformed_wrong_key):
             run.check(callback not in answered, "a call without the right key was answered")
         run.check(fixture.left() == junk_before, f"junk was removed: {fixture.left()}")
         run.check(fixture.powershell_arguments() is None, "powershell ran")
