@@ -43,7 +43,8 @@
     const webview = window.chrome && window.chrome.webview;
     const handlers = window.webkit && window.webkit.messageHandlers;
     const post = webview || (handlers && handlers[channel]);
-    const postMessage = post && typeof post.postMessage === "function" ? uncurry(post.postMessage) : null;
+    const postMessage =
+        post && typeof post.postMessage === "function" ? uncurry(post.postMessage) : null;
     const pending = new Map();
     const inUse = new Set();
     const random = new Uint32Array(1);
@@ -149,7 +150,8 @@
             try {
                 data = dataOf(event);
             } catch (e) {
-                // Not a MessageEvent, as WebView2 documents its web messages to be.
+                // WebView2 documents its web messages as MessageEvents; should one not be,
+                // its data is read as the page reads it.
                 data = event.data;
             }
             if (data === null || typeof data !== "object" || data.channel !== channel) {
@@ -197,7 +199,8 @@
                 reject(refusal);
                 return;
             }
-            mapSet(pending, callback, { __proto__: null, error: error, resolve: resolve, reject: reject });
+            mapSet(pending, callback,
+                { __proto__: null, error: error, resolve: resolve, reject: reject });
             try {
                 postMessage(post, text);
             } catch (e) {
