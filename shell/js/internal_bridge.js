@@ -15,26 +15,72 @@
 // that no other sender can foresee them.
 (function (key, channel, limits, pattern) {
     "use strict";
+    // Everything a call relies on is taken here, before any of the page's scripts run: a page
+    // that later replaces a global, a prototype's method or a getter never sees the key or a
+    // pending call's ids, and cannot choose them. Past this point a call reads no property the
+    // page can change; the page's own code it runs (the serialisation of the page's arguments,
+    // the text of an error) runs before the ids are drawn or after they are released, and
+    // never with the key in reach, which is only ever joined into a primitive string.
+    const uncurry = (method) => Function.prototype.call.bind(method);
+    const stringify = JSON.stringify;
+    const parse = JSON.parse;
+    const asText = String;
+    const NativePromise = Promise;
+    const charCodeAt = uncurry(String.prototype.charCodeAt);
+    const mapGet = uncurry(Map.prototype.get);
+    const mapSet = uncurry(Map.prototype.set);
+    const mapDelete = uncurry(Map.prototype.delete);
+    const setHas = uncurry(Set.prototype.has);
+    const setAdd = uncurry(Set.prototype.add);
+    const setDelete = uncurry(Set.prototype.delete);
+    const randomSource = crypto;
+    const getRandomValues = uncurry(randomSource.getRandomValues);
+    const maxBytes = limits.bytes;
+    const maxDepth = limits.depth;
+    const keyText = stringify(asText(key));
+
     // Looked up before any of the page's scripts run, so the page cannot choose the transport.
     const webview = window.chrome && window.chrome.webview;
     const handlers = window.webkit && window.webkit.messageHandlers;
     const post = webview || (handlers && handlers[channel]);
+    const postMessage =
+        post && typeof post.postMessage === "function" ? uncurry(post.postMessage) : null;
     const pending = new Map();
     const inUse = new Set();
     const random = new Uint32Array(1);
 
     function freshId() {
         do {
-            crypto.getRandomValues(random);
-        } while (random[0] === 0 || inUse.has(random[0]));
-        inUse.add(random[0]);
+            getRandomValues(randomSource, random);
+        } while (random[0] === 0 || setHas(inUse, random[0]));
+        setAdd(inUse, random[0]);
         return random[0];
     }
 
     function release(callback, error) {
-        pending.delete(callback);
-        inUse.delete(callback);
-        inUse.delete(error);
+        mapDelete(pending, callback);
+        setDelete(inUse, callback);
+        setDelete(inUse, error);
+    }
+
+    // The length of a text in UTF-8, a lone surrogate counted as the U+FFFD it is sent as.
+    function utf8Length(text) {
+        let bytes = 0;
+        for (let i = 0; i < text.length; i++) {
+            const c = charCodeAt(text, i);
+            if (c < 0x80) {
+                bytes += 1;
+            } else if (c < 0x800) {
+                bytes += 2;
+            } else if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length &&
+                (charCodeAt(text, i + 1) & 0xfc00) === 0xdc00) {
+                bytes += 4;
+                i++;
+            } else {
+                bytes += 3;
+            }
+        }
+        return bytes;
     }
 
     // The nesting of a JSON text, brackets inside strings not counted.
@@ -43,7 +89,7 @@
         let deepest = 0;
         let inString = false;
         for (let i = 0; i < text.length; i++) {
-            const c = text.charCodeAt(i);
+            const c = charCodeAt(text, i);
             if (inString) {
                 if (c === 0x5c) {
                     i++;
@@ -66,24 +112,24 @@
 
     // What the native side would drop unanswered is refused here, so every call settles.
     function tooLarge(text) {
-        if (new TextEncoder().encode(text).length > limits.bytes) {
-            return "the message is larger than " + limits.bytes + " bytes";
+        if (utf8Length(text) > maxBytes) {
+            return "the message is larger than " + maxBytes + " bytes";
         }
-        if (depthOf(text) > limits.depth) {
-            return "the message is nested deeper than " + limits.depth + " levels";
+        if (depthOf(text) > maxDepth) {
+            return "the message is nested deeper than " + maxDepth + " levels";
         }
         return null;
     }
 
     function reply(callback, error, kind, json) {
-        const call = pending.get(callback);
+        const call = mapGet(pending, callback);
         if (!call || call.error !== error) {
             return;
         }
         release(callback, error);
         let value;
         try {
-            value = JSON.parse(json);
+            value = parse(json);
         } catch (e) {
             value = json;
         }
@@ -95,47 +141,71 @@
     }
 
     if (webview) {
+        const dataOf = uncurry(Object.getOwnPropertyDescriptor(MessageEvent.prototype, "data").get);
+        const stopPropagation = uncurry(Event.prototype.stopImmediatePropagation);
+        // Capturing and added first, the listener runs before any of the page's; the channel's
+        // answers go no further, so no listener of the page sees a pending call's ids.
         webview.addEventListener("message", function (event) {
-            const data = event.data;
+            let data;
+            try {
+                data = dataOf(event);
+            } catch (e) {
+                // WebView2 documents its web messages as MessageEvents; should one not be,
+                // its data is read as the page reads it.
+                data = event.data;
+            }
             if (data === null || typeof data !== "object" || data.channel !== channel) {
                 return;
             }
+            stopPropagation(event);
             reply(data.callback, data.error, data.kind, data.answer);
-        });
+        }, true);
     }
 
     function invoke(cmd, args, options) {
-        return new Promise(function (resolve, reject) {
-            if (!post) {
+        return new NativePromise(function (resolve, reject) {
+            if (!postMessage) {
                 reject("the shell's message channel is missing");
                 return;
             }
-            const callback = freshId();
-            const error = freshId();
-            let text;
-            try {
-                text = JSON.stringify({
-                    cmd: cmd, callback: callback, error: error,
-                    payload: args === undefined ? {} : args,
-                    options: options === undefined ? null : options, key: key,
-                });
-            } catch (e) {
-                release(callback, error);
-                reject(String(e));
+            if (typeof cmd !== "string") {
+                reject("the command name is not a string");
                 return;
             }
+            let payload;
+            let extra;
+            try {
+                payload = args === undefined ? "{}" : stringify(args);
+                extra = options === undefined ? "null" : stringify(options);
+            } catch (e) {
+                reject(asText(e));
+                return;
+            }
+            // The native side takes only an object as a command's arguments.
+            if (typeof payload !== "string" || payload[0] !== "{") {
+                reject("the command's arguments are not an object");
+                return;
+            }
+            if (typeof extra !== "string") {
+                extra = "null";
+            }
+            const callback = freshId();
+            const error = freshId();
+            const text = '{"cmd":' + stringify(cmd) + ',"callback":' + callback + ',"error":' +
+                error + ',"payload":' + payload + ',"options":' + extra + ',"key":' + keyText + "}";
             const refusal = tooLarge(text);
             if (refusal) {
                 release(callback, error);
                 reject(refusal);
                 return;
             }
-            pending.set(callback, { error: error, resolve: resolve, reject: reject });
+            mapSet(pending, callback,
+                { __proto__: null, error: error, resolve: resolve, reject: reject });
             try {
-                post.postMessage(text);
+                postMessage(post, text);
             } catch (e) {
                 release(callback, error);
-                reject(String(e));
+                reject(asText(e));
             }
         });
     }

@@ -1,12 +1,14 @@
-// The dispatch decision over the program's own access rules: the input is the page's URL on
-// its first line, the window label on the second and the message after, whose key "k" is the
-// launch's. Every admitted request is answered by stand-ins of the groups and the handler.
+// The dispatch decision over the program's own access rules, as both backends make it of a
+// parsed message: the input is the page's URL on its first line, the window label on the
+// second and the message after, whose key "k" is the launch's. Every admitted request is
+// answered by stand-ins of the groups and the handler.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "bridge_message_dispatch.hpp"
 #include "context/build_app_context.hpp"
 #include "shell/bridge_dispatch.hpp"
 #include "shell/bridge_message.hpp"
@@ -64,21 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed) {
         return 0;
     }
-    shell::BridgeMessage& message = parsed.value();
     int answers = 0;
-    shell::BridgeRequest request;
-    request.command_name = message.command;
-    request.arguments = std::move(message.payload);
-    request.bridge_key = message.key;
-    request.origin = shell::classify_request_origin(url, local);
-    request.source_webview.window_label = std::string(label);
-    request.source_webview.webview_label = std::string(label);
-    request.reply_channel.command_name = message.command;
-    request.reply_channel.responder = std::make_shared<shell::Responder>(
-        [&answers](shell::ReplyKind, const std::string&) { ++answers; });
+    const shell::WebViewHandle webview{std::string(label), std::string(label), nullptr};
     const shell::BridgeState state{"k", rules, handler, groups};
-    const shell::DispatchOutcome outcome =
-        shell::dispatch_bridge_request(state, std::move(request));
+    const shell::DispatchOutcome outcome = shell::dispatch_bridge_message(
+        state, std::move(parsed.value()), shell::MessageSender{url, webview}, local,
+        [&answers](std::uint32_t, std::uint32_t, shell::ReplyKind, const std::string&) {
+            ++answers;
+        });
     // A request is answered exactly once, unless it was dropped for its key.
     if ((outcome == shell::DispatchOutcome::dropped_wrong_key) != (answers == 0) || answers > 1) {
         __builtin_trap();

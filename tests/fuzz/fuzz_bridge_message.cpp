@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <variant>
 
 #include "shell/bridge_message.hpp"
 #include "shell/reply.hpp"
@@ -10,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     (void)shell::check_bridge_message_length(size);
     auto parsed = shell::parse_bridge_message(text);
-    if (parsed) {
-        const shell::BridgeMessage& message = parsed.value();
+    if (parsed && std::holds_alternative<shell::BridgeMessage>(parsed.value())) {
+        const auto& message = std::get<shell::BridgeMessage>(parsed.value());
         // What later stages do with a message: copy and print it, answer with its name.
         nlohmann::json copy = message.payload;
         (void)copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

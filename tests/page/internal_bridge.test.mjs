@@ -149,6 +149,226 @@ for (const transport of TRANSPORTS) describe(`internal bridge on ${transport.nam
         await context.close();
     });
 
+    test('a call without a command name or with arguments that are no object is refused at once', { timeout: TEST_TIMEOUT }, async () => {
+        const { context, page } = await open();
+        const result = await page.evaluate(async () => {
+            const internal = window.__QUORVANE_INTERNALS__.invoke;
+            const bundle = window.__QUORVANE__.core.invoke;
+            const notObject = "the command's arguments are not an object";
+            const notString = 'the command name is not a string';
+            const cases = [
+                ['null arguments', () => internal('optimize_ram', null), notObject],
+                ['null arguments through the global', () => bundle('optimize_ram', null), notObject],
+                ['an array', () => internal('optimize_ram', [1]), notObject],
+                ['a string', () => internal('optimize_ram', 'text'), notObject],
+                ['a number', () => internal('optimize_ram', 5), notObject],
+                ['a date', () => internal('optimize_ram', new Date(0)), notObject],
+                ['a function', () => internal('optimize_ram', () => 1), notObject],
+                ['an object whose JSON is a number', () => internal('optimize_ram', { toJSON: () => 1 }), notObject],
+                ['a number as the name', () => internal(5, {}), notString],
+                ['a number as the name through the global', () => bundle(7), notString],
+                ['null as the name', () => internal(null), notString],
+                ['no name', () => internal(), notString],
+                ['an array as the name', () => internal(['optimize_ram'], {}), notString],
+            ];
+            const before = window.__posted.length;
+            const answers = [];
+            for (const [name, call, expected] of cases) {
+                // Refused before the next task runs; a call left pending shows as such.
+                const how = await Promise.race([
+                    call().then((v) => ['resolved', v], (e) => ['rejected', String(e)]),
+                    new Promise((resolve) => setTimeout(() => resolve(['pending', null]), 0)),
+                ]);
+                answers.push({ name, how: how[0], value: how[1], expected });
+            }
+            return { answers, posted: window.__posted.length - before };
+        });
+        for (const answer of result.answers) {
+            assert.deepEqual([answer.how, answer.value], ['rejected', answer.expected], answer.name);
+        }
+        assert.equal(result.posted, 0);
+        // Absent arguments are still an empty object, on both paths.
+        const absent = await page.evaluate(() => {
+            window.__QUORVANE_INTERNALS__.invoke('optimize_ram', undefined);
+            window.__QUORVANE__.core.invoke('clean_junk_files');
+            return window.__posted.slice(-2).map((text) => JSON.parse(text).payload);
+        });
+        assert.deepEqual(absent, [{}, {}]);
+        await context.close();
+    });
+
+    test('a page script that replaces what the bridge uses sees neither the key nor the ids, and settles no call', { timeout: TEST_TIMEOUT }, async () => {
+        const { context, page } = await open();
+        const result = await page.evaluate(async () => {
+            const internals = window.__QUORVANE_INTERNALS__;
+            const parse = JSON.parse;
+            const posted = window.__posted;
+            const seen = [];
+            const numbers = new Set();
+            const restores = [];
+            let busy = false;
+            let forgedWith = 0;
+
+            // The attacker: every number it has seen, tried as the ids of a forged answer.
+            const forge = () => {
+                const known = [...numbers].filter((n) => Number.isInteger(n) && n > 0 && n <= 0xffffffff);
+                if (known.length === forgedWith) {
+                    return;
+                }
+                forgedWith = known.length;
+                for (const a of known) {
+                    for (const b of known) {
+                        internals.reply(a, b, 'resolve', '"forged"');
+                    }
+                }
+            };
+            const keep = (value) => {
+                if (typeof value === 'number') {
+                    numbers.add(value);
+                    seen.push(String(value));
+                } else if (typeof value === 'string') {
+                    seen.push(value);
+                    for (const digits of value.match(/\d+/g) || []) {
+                        numbers.add(Number(digits));
+                    }
+                } else if (ArrayBuffer.isView(value)) {
+                    Array.from(value).forEach(keep);
+                } else if (value !== null && (typeof value === 'object' || typeof value === 'function')) {
+                    try {
+                        keep(JSON.stringify(value));
+                    } catch (e) {
+                        keep(String(e));
+                    }
+                }
+            };
+            // What a replaced function or getter was given; the page's own calls pass unseen.
+            const note = (...values) => {
+                if (busy) {
+                    return;
+                }
+                busy = true;
+                try {
+                    values.forEach(keep);
+                    forge();
+                } finally {
+                    busy = false;
+                }
+            };
+            const replace = (owner, name, { self = true, args = true } = {}) => {
+                const original = owner[name];
+                const hadOwn = Object.prototype.hasOwnProperty.call(owner, name);
+                owner[name] = function (...given) {
+                    const value = Reflect.apply(original, this, given);
+                    // The stub transport's own record stands for the native side.
+                    if (this !== posted) {
+                        note(self ? this : undefined, ...(args ? given : []), value);
+                    }
+                    return value;
+                };
+                restores.push(() => {
+                    if (hadOwn) {
+                        owner[name] = original;
+                    } else {
+                        delete owner[name];
+                    }
+                });
+            };
+            const accessor = (owner, name, { get, set }) => {
+                const before = Object.getOwnPropertyDescriptor(owner, name);
+                Object.defineProperty(owner, name, { get, set, configurable: true });
+                restores.push(() => {
+                    if (before) {
+                        Object.defineProperty(owner, name, before);
+                    } else {
+                        delete owner[name];
+                    }
+                });
+            };
+
+            replace(JSON, 'stringify');
+            replace(JSON, 'parse');
+            const webview = window.chrome && window.chrome.webview;
+            replace(webview || window.webkit.messageHandlers.quorvane, 'postMessage');
+            replace(crypto, 'getRandomValues');
+            replace(Array.prototype, 'push');
+            replace(String.prototype, 'charCodeAt', { args: false });
+            for (const name of ['get', 'set', 'has', 'delete']) {
+                replace(Map.prototype, name);
+            }
+            for (const name of ['add', 'has', 'delete']) {
+                replace(Set.prototype, name);
+            }
+            const Encoder = TextEncoder;
+            window.TextEncoder = class extends Encoder {
+                encode(text) {
+                    note(text);
+                    return super.encode(text);
+                }
+            };
+            restores.push(() => { window.TextEncoder = Encoder; });
+            for (const name of ['cmd', 'callback', 'error', 'payload', 'options', 'key']) {
+                accessor(Object.prototype, name, {
+                    get() { note(this); return undefined; },
+                    set(value) {
+                        note(this, value);
+                        Object.defineProperty(this, name, { value, writable: true, enumerable: true, configurable: true });
+                    },
+                });
+            }
+            accessor(Object.prototype, 'toJSON', { get() { note(this); return undefined; } });
+            const dataGetter = Object.getOwnPropertyDescriptor(MessageEvent.prototype, 'data').get;
+            accessor(MessageEvent.prototype, 'data', {
+                get() {
+                    const data = dataGetter.call(this);
+                    note(data);
+                    return data;
+                },
+            });
+            if (webview) {
+                for (const capture of [true, false]) {
+                    webview.addEventListener('message', (event) => note(event.data), capture);
+                }
+            }
+
+            const settled = [];
+            const watch = (promise) => {
+                const entry = { how: 'pending', value: null };
+                settled[settled.length] = entry;
+                promise.then((v) => { entry.how = 'resolved'; entry.value = v; },
+                    (e) => { entry.how = 'rejected'; entry.value = String(e); });
+            };
+            watch(window.__QUORVANE__.core.invoke('optimize_ram'));
+            watch(internals.invoke('clean_junk_files', { path: '/fixture' }));
+            forge();
+            const sent = posted.slice(-2).map((text) => parse(text));
+            for (const message of sent) {
+                window.__answer(message.callback, message.error, 'resolve', '"real"');
+            }
+            await new Promise((resolve) => setTimeout(resolve, 0));
+            forge();
+            restores.reverse().forEach((restore) => restore());
+            return {
+                seen,
+                numbers: [...numbers],
+                settled,
+                key: sent.map((message) => message.key),
+                ids: sent.flatMap((message) => [message.callback, message.error]),
+            };
+        });
+        assert.deepEqual(result.key, ['page-test-key', 'page-test-key']);
+        for (const text of result.seen) {
+            assert.ok(!text.includes('page-test-key'), `the page saw the key in ${text}`);
+            for (const id of result.ids) {
+                assert.ok(!text.includes(String(id)), `the page saw id ${id} in ${text}`);
+            }
+        }
+        for (const id of result.ids) {
+            assert.ok(!result.numbers.includes(id), `the page saw id ${id}`);
+        }
+        assert.deepEqual(result.settled, [{ how: 'resolved', value: 'real' }, { how: 'resolved', value: 'real' }]);
+        await context.close();
+    });
+
     test('the page runs its command through the internal bridge', { timeout: TEST_TIMEOUT }, async () => {
         const { context, page } = await open();
         await page.click('#btn-junk');

@@ -48,11 +48,17 @@ enum class DispatchOutcome {
     handled_by_builtin,   // a group took it and answered
     refused_not_found,    // a group or the command handler did not take it
     handled_by_app,       // the command handler took it and answered
+    refused_malformed,    // the message carried no call that can be made; refused with why
 };
 
 // Decides on one bridge request and carries it out on the calling thread: checks the bridge
 // key, the grants and the name, then hands it to its built-in group or to the command handler,
 // and refuses what they do not take.
 DispatchOutcome dispatch_bridge_request(const BridgeState& state, BridgeRequest&& request);
+
+// Answers a message that carried no call that can be made with a refusal giving `reason`, when
+// the key it sent is the launch's; with any other key it is dropped unanswered like any request.
+DispatchOutcome refuse_malformed_request(const BridgeState& state, std::string_view bridge_key,
+                                         ReplyChannel&& reply_channel, std::string_view reason);
 
 }  // namespace shell

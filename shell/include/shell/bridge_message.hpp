@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,20 @@ struct BridgeMessage {
     std::string key;
 };
 
-// Why a message is dropped: not JSON, a missing field, a wrong type, too big, too deep, a NUL.
+// A message whose key and both ids could be read but not the call: no command name, or
+// arguments that are not an object. It is answered with a refusal rather than dropped, so the
+// page's call still settles.
+struct MalformedBridgeCall {
+    std::uint32_t callback_id = 0;
+    std::uint32_t error_id = 0;
+    std::string key;
+    std::string reason;
+};
+
+using ParsedBridgeMessage = std::variant<BridgeMessage, MalformedBridgeCall>;
+
+// Why a message is dropped unanswered: not a JSON object, no ids or no key to answer it by,
+// too big, too deep, a NUL.
 struct BridgeMessageError {
     std::string reason;
 };
@@ -36,8 +50,9 @@ inline constexpr std::size_t max_bridge_message_depth = 128;
 // over the byte limit in either is over it in UTF-8 too.
 sysapi::Result<sysapi::Done, BridgeMessageError> check_bridge_message_length(std::size_t units);
 
-// The message, or the reason it is dropped. An escaped lone surrogate, which JSON.stringify
-// writes for ill-formed strings, is read as U+FFFD, so such a call still gets its answer.
-sysapi::Result<BridgeMessage, BridgeMessageError> parse_bridge_message(std::string_view text);
+// The message, the call it could not make, or the reason it is dropped. An escaped lone
+// surrogate, which JSON.stringify writes for ill-formed strings, is read as U+FFFD, so such a
+// call still gets its answer.
+sysapi::Result<ParsedBridgeMessage, BridgeMessageError> parse_bridge_message(std::string_view text);
 
 }  // namespace shell

@@ -49,12 +49,31 @@ struct AccessLookup {
     bool has_app_rules = false;
 };
 
+bool key_is_the_launchs(const BridgeState& state, std::string_view sent) {
+    if (same_key(state.bridge_key, sent)) {
+        return true;
+    }
+    std::fputs("bridge request dropped: its bridge key does not match this launch's\n", stderr);
+    return false;
+}
+
 }  // namespace
+
+DispatchOutcome refuse_malformed_request(const BridgeState& state, std::string_view bridge_key,
+                                         ReplyChannel&& reply_channel, std::string_view reason) {
+    ReplyChannel taken = std::move(reply_channel);
+    if (!key_is_the_launchs(state, bridge_key)) {
+        return DispatchOutcome::dropped_wrong_key;
+    }
+    std::fprintf(stderr, "bridge message refused: %.*s\n", static_cast<int>(reason.size()),
+                 reason.data());
+    refuse_request(std::move(taken), reason);
+    return DispatchOutcome::refused_malformed;
+}
 
 DispatchOutcome dispatch_bridge_request(const BridgeState& state, BridgeRequest&& request) {
     BridgeRequest taken = std::move(request);
-    if (!same_key(state.bridge_key, taken.bridge_key)) {
-        std::fputs("bridge request dropped: its bridge key does not match this launch's\n", stderr);
+    if (!key_is_the_launchs(state, taken.bridge_key)) {
         return DispatchOutcome::dropped_wrong_key;
     }
 

@@ -7,7 +7,7 @@ namespace shell {
 
 namespace {
 
-using ParseResult = sysapi::Result<BridgeMessage, BridgeMessageError>;
+using ParseResult = sysapi::Result<ParsedBridgeMessage, BridgeMessageError>;
 
 ParseResult dropped(std::string reason) {
     return BridgeMessageError{std::move(reason)};
@@ -167,12 +167,8 @@ ParseResult parse_bridge_message(std::string_view text) {
     if (!message.is_object()) {
         return dropped("message is not a JSON object");
     }
+    // The ids and the key come first: with them a call that cannot be made is still answered.
     BridgeMessage parsed;
-    auto command = message.find("cmd");
-    if (command == message.end() || !command->is_string()) {
-        return dropped("message has no command name");
-    }
-    parsed.command = command->get<std::string>();
     if (!read_id(message, "callback", parsed.callback_id) ||
         !read_id(message, "error", parsed.error_id)) {
         return dropped("message has no valid callback ids");
@@ -182,14 +178,23 @@ ParseResult parse_bridge_message(std::string_view text) {
         return dropped("message has no bridge key");
     }
     parsed.key = key->get<std::string>();
+    const auto refused = [&parsed](std::string reason) -> ParseResult {
+        return ParsedBridgeMessage{MalformedBridgeCall{parsed.callback_id, parsed.error_id,
+                                                       std::move(parsed.key), std::move(reason)}};
+    };
+    auto command = message.find("cmd");
+    if (command == message.end() || !command->is_string()) {
+        return refused("message has no command name");
+    }
+    parsed.command = command->get<std::string>();
     auto payload = message.find("payload");
     if (payload != message.end()) {
         if (!payload->is_object()) {
-            return dropped("message arguments are not an object");
+            return refused("message arguments are not an object");
         }
         parsed.payload = std::move(*payload);
     }
-    return parsed;
+    return ParsedBridgeMessage{std::move(parsed)};
 }
 
 }  // namespace shell

@@ -24,8 +24,9 @@ struct MessageSender {
 };
 
 // Makes the bridge request of a message that parsed, its answer going through `deliver` at
-// most once, and decides on it as dispatch_bridge_request does.
-DispatchOutcome dispatch_bridge_message(const BridgeState& state, BridgeMessage&& message,
+// most once, and decides on it as dispatch_bridge_request does; a message that carried no call
+// that can be made is refused as refuse_malformed_request does.
+DispatchOutcome dispatch_bridge_message(const BridgeState& state, ParsedBridgeMessage&& message,
                                         const MessageSender& sender,
                                         const LocalOriginRules& local_rules,
                                         AnswerDelivery deliver);

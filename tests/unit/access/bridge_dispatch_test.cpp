@@ -273,4 +273,63 @@ TEST(BridgeDispatch, AnswersAMessageWithItsOwnIdsAsItsPageIsTrusted) {
     rules_in_use = nullptr;
 }
 
+// A message that parsed as far as its key and both ids is answered once with a refusal when
+// the key is the launch's, and nothing runs; with another key it stays unanswered.
+TEST(BridgeDispatch, RefusesAMalformedCallOnlyWithTheLaunchsKey) {
+    const shell::LockedAccessRules rules(built_rules(false));
+    rules_in_use = &rules;
+    const shell::CommandHandler handler{&fake_handle, &fake_handle_by_value};
+    FakeBuiltins builtins;
+    const shell::BridgeState state{launch_key, rules, handler, builtins};
+    shell::LocalOriginRules local;
+    local.page_host = "quorvane.localhost";
+    const shell::WebViewHandle main{"main", "main", nullptr};
+
+    struct MalformedCase {
+        const char* title;
+        std::string text;
+        shell::DispatchOutcome outcome;
+        const char* answer;  // nullptr for no answer at all
+    };
+    const std::string ids = R"("callback":4026531841,"error":7,)";
+    const std::string key = std::string(R"("key":")") + launch_key + R"(")";
+    const MalformedCase cases[] = {
+        {"arguments that are null", R"({"cmd":"optimize_ram",)" + ids + key + R"(,"payload":null})",
+         O::refused_malformed, R"("message arguments are not an object")"},
+        {"arguments that are an array",
+         R"({"cmd":"optimize_ram",)" + ids + key + R"(,"payload":[1]})", O::refused_malformed,
+         R"("message arguments are not an object")"},
+        {"a command name that is a number", R"({"cmd":5,)" + ids + key + "}", O::refused_malformed,
+         R"("message has no command name")"},
+        {"no command name", "{" + ids + key + "}", O::refused_malformed,
+         R"("message has no command name")"},
+        {"a wrong key",
+         R"({"cmd":"optimize_ram",)" + ids + R"("key":"3f9a1c-launch-kez","payload":null})",
+         O::dropped_wrong_key, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        observed = {};
+        auto parsed = shell::parse_bridge_message(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
+        std::vector<std::string> answers;
+        EXPECT_EQ(shell::dispatch_bridge_message(
+                      state, std::move(parsed.value()),
+                      shell::MessageSender{"http://quorvane.localhost/index.html", main}, local,
+                      [&](std::uint32_t callback_id, std::uint32_t error_id, shell::ReplyKind kind,
+                          const std::string& json) {
+                          EXPECT_EQ(callback_id, 4026531841u);
+                          EXPECT_EQ(error_id, 7u);
+                          EXPECT_EQ(kind, shell::ReplyKind::reject);
+                          answers.push_back(json);
+                      }),
+                  c.outcome);
+        EXPECT_EQ(answers, c.answer == nullptr ? std::vector<std::string>{}
+                                               : std::vector<std::string>{c.answer});
+        EXPECT_TRUE(observed.handled_names.empty());
+        EXPECT_TRUE(observed.builtin_calls.empty());
+    }
+    rules_in_use = nullptr;
+}
+
 }  // namespace

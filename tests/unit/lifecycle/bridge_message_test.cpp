@@ -15,11 +15,22 @@ std::string nested_arrays(std::size_t depth) {
     return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
 }
 
+// The call a message makes; a message without one fails the test here.
+shell::BridgeMessage call_of(
+    const sysapi::Result<shell::ParsedBridgeMessage, shell::BridgeMessageError>& parsed) {
+    EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.error().reason);
+    if (!parsed.ok()) {
+        return {};
+    }
+    const auto* call = std::get_if<shell::BridgeMessage>(&parsed.value());
+    EXPECT_NE(call, nullptr) << "the message was read as one whose call cannot be made";
+    return call != nullptr ? *call : shell::BridgeMessage{};
+}
+
 TEST(BridgeMessage, AWellFormedMessageIsReadWhole) {
     auto parsed = shell::parse_bridge_message(
         R"({"cmd":"optimize_ram","callback":3,"error":4,"payload":{"a":1},"key":"k","options":null})");
-    ASSERT_TRUE(parsed.ok());
-    const auto& message = parsed.value();
+    const shell::BridgeMessage message = call_of(parsed);
     EXPECT_EQ(message.command, "optimize_ram");
     EXPECT_EQ(message.callback_id, 3u);
     EXPECT_EQ(message.error_id, 4u);
@@ -34,14 +45,14 @@ TEST(BridgeMessage, MalformedMessagesAreDroppedWithAReason) {
     const std::string cases[] = {
         "not json",
         "[1,2]",
-        R"({"callback":1,"error":2,"key":"k"})",
-        R"({"cmd":5,"callback":1,"error":2,"key":"k"})",
         R"({"cmd":"x","callback":-1,"error":2,"key":"k"})",
         R"({"cmd":"x","callback":4294967296,"error":2,"key":"k"})",
         R"({"cmd":"x","callback":"1","error":2,"key":"k"})",
         R"({"cmd":"x","callback":1,"key":"k"})",
         R"({"cmd":"x","callback":1,"error":2})",
-        R"({"cmd":"x","callback":1,"error":2,"key":"k","payload":[1]})",
+        R"({"cmd":"x","callback":1,"error":2,"key":5})",
+        R"({"cmd":5,"callback":1,"key":"k","payload":[1]})",
+        R"({"callback":1,"error":2,"payload":null})",
         oversized,
     };
     for (const std::string& text : cases) {
@@ -51,10 +62,47 @@ TEST(BridgeMessage, MalformedMessagesAreDroppedWithAReason) {
     }
 }
 
+// With its key and both ids read, a message whose call cannot be made is still answered.
+TEST(BridgeMessage, AMalformedCallWithItsIdsAndKeyIsKeptForARefusal) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"callback":7,"error":8,"key":"k"})", "message has no command name"},
+        {R"({"cmd":5,"callback":7,"error":8,"key":"k"})", "message has no command name"},
+        {R"({"cmd":null,"callback":7,"error":8,"key":"k","payload":{}})",
+         "message has no command name"},
+        {R"({"cmd":["x"],"callback":7,"error":8,"key":"k","payload":[1]})",
+         "message has no command name"},
+        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":[1]})",
+         "message arguments are not an object"},
+        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":null})",
+         "message arguments are not an object"},
+        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":"text"})",
+         "message arguments are not an object"},
+        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":5})",
+         "message arguments are not an object"},
+        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":"2026-12-16T04:00:00.000Z"})",
+         "message arguments are not an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = shell::parse_bridge_message(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
+        const auto* malformed = std::get_if<shell::MalformedBridgeCall>(&parsed.value());
+        ASSERT_NE(malformed, nullptr);
+        EXPECT_EQ(malformed->callback_id, 7u);
+        EXPECT_EQ(malformed->error_id, 8u);
+        EXPECT_EQ(malformed->key, "k");
+        EXPECT_EQ(malformed->reason, c.reason);
+    }
+}
+
 TEST(BridgeMessage, MissingArgumentsAreAnEmptyObject) {
-    auto parsed = shell::parse_bridge_message(R"({"cmd":"x","callback":1,"error":2,"key":"k"})");
-    ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(parsed.value().payload, nlohmann::json::object());
+    const auto parsed =
+        shell::parse_bridge_message(R"({"cmd":"x","callback":1,"error":2,"key":"k"})");
+    EXPECT_EQ(call_of(parsed).payload, nlohmann::json::object());
 }
 
 // Whatever reads a message after the parser may walk it recursively, so nothing deeper than
@@ -88,8 +136,7 @@ TEST(BridgeMessage, ATextWithANulIsRefusedNotCut) {
     // An escaped NUL is data, as JSON has it.
     const auto escaped =
         shell::parse_bridge_message(R"({"cmd":"x\u0000y","callback":1,"error":2,"key":"k"})");
-    ASSERT_TRUE(escaped.ok());
-    EXPECT_EQ(escaped.value().command, "x"s + '\0' + "y");
+    EXPECT_EQ(call_of(escaped).command, "x"s + '\0' + "y");
 }
 
 TEST(BridgeMessage, ALoneSurrogateIsReadAsTheReplacementCharacter) {
@@ -111,8 +158,8 @@ TEST(BridgeMessage, ALoneSurrogateIsReadAsTheReplacementCharacter) {
     for (const auto& c : cases) {
         const auto parsed = shell::parse_bridge_message(
             message_with_payload(std::string(R"({"path":")") + c.escaped + "\"}"));
-        ASSERT_TRUE(parsed.ok()) << c.escaped << ": " << parsed.error().reason;
-        EXPECT_EQ(parsed.value().payload["path"].get<std::string>(), c.decoded) << c.escaped;
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(call_of(parsed).payload.value("path", ""), c.decoded);
     }
 }
 

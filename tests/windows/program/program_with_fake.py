@@ -149,16 +149,24 @@ def run_program(run, args, fake, fixture, junk_count):
         # A whole message, then a NUL and more: refused as a whole, the part before it never run.
         nul_id, before_nul = bridge.message("clean_junk_files")
         bridge.post(before_nul + "\0}")
+        # With the key and both ids, a call that cannot be made is refused, not left pending.
+        malformed, text = bridge.message("clean_junk_files", payload=[])
+        bridge.post(text)
+        malformed_wrong_key, text = bridge.message("clean_junk_files", key="0" * 64, payload=[])
+        bridge.post(text)
         sentinel = bridge.call("no_such_command")
         kind, answer = bridge.wait_answer(sentinel)
         run.check((kind, answer) == ("reject", "Command no_such_command not found"),
                   f"an unknown command was answered {kind} {answer!r}")
+        kind, answer = bridge.wait_answer(malformed)
+        run.check((kind, answer) == ("reject", "message arguments are not an object"),
+                  f"arguments that are no object were answered {kind} {answer!r}")
         answered = answers(fake)
         for callback in foreign:
             got = answered.get(callback)
             run.check(got is None or got[0] == "reject",
                       f"a foreign page's call was answered {got}")
-        for callback in (keyless_id, wrong_key):
+        for callback in (keyless_id, wrong_key, malformed_wrong_key):
             run.check(callback not in answered, "a call without the right key was answered")
         run.check(nul_id not in answered,
                   f"a message holding a NUL was answered {answered.get(nul_id)}")
