@@ -26,10 +26,10 @@ struct FileIdHash {
     }
 };
 
-// What running processes hold open at one moment: their open descriptors, their current
-// folders, the files they have mapped into memory and the Unix sockets they have bound. On
-// Windows such an entry cannot be deleted (a sharing violation); the Linux layer keeps that
-// rule by asking this set.
+// What running processes hold open at one moment: the open descriptors and the current and
+// root folders of each of their threads, the files they have mapped into memory and the Unix
+// sockets bound in the kernel's table. On Windows such an entry cannot be deleted (a sharing
+// violation); the Linux layer keeps that rule by asking this set.
 class HeldOpenFiles {
   public:
     // Walks /proc once. Descriptors of this process for which `is_own_walk_fd` says true
@@ -37,12 +37,40 @@ class HeldOpenFiles {
     // as its handles would on Windows.
     static HeldOpenFiles gather(const std::function<bool(int)>& is_own_walk_fd);
 
-    bool holds(const FileId& id) const { return ids_.count(id) != 0; }
+    bool holds(const FileId& id) const {
+        return ids_.count(id) != 0 ||
+               (!sockets_.empty() && sockets_.count(FileId{id.device, low_inode(id.inode)}) != 0);
+    }
+
+    // Whether an entry owned by `owner` must be left: a process holds it, or some process's
+    // descriptors could not be read and the entry is another user's. That process may hold
+    // anything it can open, and a user's own entries could otherwise never be removed (the
+    // system's processes are hidden from every user but root); another user's entry is the
+    // likelier to be held by a process hidden from us, and leaving it costs us nothing of ours.
+    bool leaves(const FileId& id, uid_t owner) const {
+        return holds(id) || (incomplete_ && owner != runner_);
+    }
+    // True when `leaves` needs the entry's true owner, not only its id.
+    bool owners_matter() const { return incomplete_; }
+
     void add(const FileId& id) { ids_.insert(id); }
-    std::size_t size() const { return ids_.size(); }
+    // A bound socket's file by the low 32 bits of its inode, all the socket table keeps.
+    void add_bound_socket(const FileId& id) {
+        sockets_.insert(FileId{id.device, low_inode(id.inode)});
+    }
+    void mark_incomplete(uid_t runner) {
+        incomplete_ = true;
+        runner_ = runner;
+    }
+    std::size_t size() const { return ids_.size() + sockets_.size(); }
 
   private:
+    static ino_t low_inode(ino_t inode) { return inode & 0xFFFFFFFFU; }
+
     std::unordered_set<FileId, FileIdHash> ids_;
+    std::unordered_set<FileId, FileIdHash> sockets_;
+    bool incomplete_ = false;
+    uid_t runner_ = 0;
 };
 
 }  // namespace sysapi::posix
