@@ -35,47 +35,53 @@ bool access_refused(int error) {
 class Gathering {
   public:
     Gathering(HeldOpenFiles& held, int proc_fd, const std::function<bool(int)>& is_own_walk_fd)
-        : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd) {}
+        : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd), runner_(::geteuid()) {}
 
     void add_process(int process_fd, pid_t pid, bool own_process) {
-        add_open_descriptors(process_fd, own_process);
+        // The one check that hides its descriptors hides its folders, mappings and threads too.
+        if (!add_open_descriptors(process_fd, own_process)) {
+            return;
+        }
         add_folders(process_fd);
         add_mapped_files(process_fd);
         add_threads_of_their_own(process_fd, pid);
     }
 
   private:
-    void note_refusal() {
-        if (access_refused(errno)) {
-            held_.mark_incomplete(::geteuid());
+    // False when the kernel refused: the picture is then incomplete.
+    bool refused_now() {
+        if (!access_refused(errno)) {
+            return false;
         }
+        held_.mark_incomplete(runner_);
+        return true;
     }
 
     // The device and inode are all that is asked, and the kernel has them without asking the
     // file system: a file held on an unresponsive network mount cannot stall the snapshot.
-    void add_by_stat(int folder_fd, const char* name) {
+    // False when the kernel refused to tell.
+    bool add_by_stat(int folder_fd, const char* name) {
         struct statx stx {};
         if (::statx(folder_fd, name, AT_STATX_DONT_SYNC, STATX_INO, &stx) == 0) {
             held_.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
                              static_cast<ino_t>(stx.stx_ino)});
-        } else {
-            note_refusal();
+            return true;
         }
+        return !refused_now();
     }
 
     // The descriptors of the table that `task_fd` (a process's or a thread's /proc folder)
-    // shows.
-    void add_open_descriptors(int task_fd, bool own_process) {
+    // shows; false when the kernel hides them (it hides them all alike).
+    bool add_open_descriptors(int task_fd, bool own_process) {
         UniqueFd fd_folder(::openat(task_fd, "fd", folder_flags));
         if (!fd_folder) {
-            note_refusal();
-            return;
+            return !refused_now();
         }
         descriptors_.clear();
         for (;;) {
             auto next = descriptors_.next(fd_folder.get());
             if (!next || !next.value()) {
-                return;
+                return true;
             }
             const RawEntry& entry = *next.value();
             if (own_process) {
@@ -85,7 +91,9 @@ class Gathering {
                     continue;
                 }
             }
-            add_by_stat(fd_folder.get(), entry.name);
+            if (!add_by_stat(fd_folder.get(), entry.name)) {
+                return false;
+            }
         }
     }
 
@@ -101,7 +109,7 @@ class Gathering {
     void add_mapped_files(int process_fd) {
         const auto maps = read_proc_file(process_fd, "maps");
         if (!maps) {
-            note_refusal();
+            refused_now();
             return;
         }
         UniqueFd map_files(::openat(process_fd, "map_files", folder_flags));
@@ -155,8 +163,8 @@ class Gathering {
             if (!thread) {
                 continue;  // ended meanwhile
             }
-            if (own_table) {
-                add_open_descriptors(thread.get(), false);
+            if (own_table && !add_open_descriptors(thread.get(), false)) {
+                return;
             }
             if (own_folders) {
                 add_folders(thread.get());
@@ -171,6 +179,7 @@ class Gathering {
     HeldOpenFiles& held_;
     int proc_fd_;
     const std::function<bool(int)>& is_own_walk_fd_;
+    uid_t runner_;
     DirectoryReader descriptors_{16 * 1024};
     DirectoryReader threads_{4 * 1024};
     std::unordered_set<FileId, FileIdHash> mapped_;
