@@ -28,8 +28,9 @@ struct FileIdHash {
 
 // What running processes hold open at one moment: the open descriptors and the current and
 // root folders of each of their threads, the files they have mapped into memory and the Unix
-// sockets bound in the kernel's table. On Windows such an entry cannot be deleted (a sharing
-// violation); the Linux layer keeps that rule by asking this set.
+// sockets bound in the kernel's table, and the users whose processes the kernel would not show.
+// On Windows such an entry cannot be deleted (a sharing violation); the Linux layer keeps that
+// rule by asking this set.
 class HeldOpenFiles {
   public:
     // Walks /proc once. Descriptors of this process for which `is_own_walk_fd` says true
@@ -42,26 +43,23 @@ class HeldOpenFiles {
                (!sockets_.empty() && sockets_.count(FileId{id.device, low_inode(id.inode)}) != 0);
     }
 
-    // Whether an entry owned by `owner` must be left: a process holds it, or some process's
-    // descriptors could not be read and the entry is another user's. That process may hold
-    // anything it can open, and a user's own entries could otherwise never be removed (the
-    // system's processes are hidden from every user but root); another user's entry is the
-    // likelier to be held by a process hidden from us, and leaving it costs us nothing of ours.
+    // Whether an entry owned by `owner` must be left: a process holds it, or it belongs to a
+    // user (not the one running) one of whose processes is hidden from us. Such a process may
+    // hold anything of its user's; what else it may reach cannot be told, and leaving all of
+    // that would leave everything, since the system's processes are hidden from every user but
+    // root.
     bool leaves(const FileId& id, uid_t owner) const {
-        return holds(id) || (incomplete_ && owner != runner_);
+        return holds(id) || (!hidden_owners_.empty() && hidden_owners_.count(owner) != 0);
     }
     // True when `leaves` needs the entry's true owner, not only its id.
-    bool owners_matter() const { return incomplete_; }
+    bool owners_matter() const { return !hidden_owners_.empty(); }
 
     void add(const FileId& id) { ids_.insert(id); }
     // A bound socket's file by the low 32 bits of its inode, all the socket table keeps.
     void add_bound_socket(const FileId& id) {
         sockets_.insert(FileId{id.device, low_inode(id.inode)});
     }
-    void mark_incomplete(uid_t runner) {
-        incomplete_ = true;
-        runner_ = runner;
-    }
+    void add_hidden_owner(uid_t user) { hidden_owners_.insert(user); }
     std::size_t size() const { return ids_.size() + sockets_.size(); }
 
   private:
@@ -69,8 +67,7 @@ class HeldOpenFiles {
 
     std::unordered_set<FileId, FileIdHash> ids_;
     std::unordered_set<FileId, FileIdHash> sockets_;
-    bool incomplete_ = false;
-    uid_t runner_ = 0;
+    std::unordered_set<uid_t> hidden_owners_;
 };
 
 }  // namespace sysapi::posix

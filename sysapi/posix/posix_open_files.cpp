@@ -48,13 +48,16 @@ class Gathering {
     }
 
   private:
-    // False when the kernel refused: the picture is then incomplete.
-    bool refused_now() {
-        if (!access_refused(errno)) {
-            return false;
+    // The kernel refused to show what the task of `task_fd` holds: the entries of its users
+    // are left.
+    void note_hidden(int task_fd) {
+        if (const auto status = read_proc_file(task_fd, "status")) {
+            for (const uid_t user : status_user_ids(*status)) {
+                if (user != runner_) {
+                    held_.add_hidden_owner(user);
+                }
+            }
         }
-        held_.mark_incomplete(runner_);
-        return true;
     }
 
     // The device and inode are all that is asked, and the kernel has them without asking the
@@ -67,7 +70,7 @@ class Gathering {
                              static_cast<ino_t>(stx.stx_ino)});
             return true;
         }
-        return !refused_now();
+        return !access_refused(errno);
     }
 
     // The descriptors of the table that `task_fd` (a process's or a thread's /proc folder)
@@ -75,7 +78,11 @@ class Gathering {
     bool add_open_descriptors(int task_fd, bool own_process) {
         UniqueFd fd_folder(::openat(task_fd, "fd", folder_flags));
         if (!fd_folder) {
-            return !refused_now();
+            if (access_refused(errno)) {
+                note_hidden(task_fd);
+                return false;
+            }
+            return true;  // ended meanwhile
         }
         descriptors_.clear();
         for (;;) {
@@ -92,15 +99,17 @@ class Gathering {
                 }
             }
             if (!add_by_stat(fd_folder.get(), entry.name)) {
+                note_hidden(task_fd);
                 return false;
             }
         }
     }
 
-    // A process's current folder, and its root folder, which a chroot makes one of ours.
+    // A task's current folder, and its root folder, which a chroot makes one of ours.
     void add_folders(int task_fd) {
-        add_by_stat(task_fd, "cwd");
-        add_by_stat(task_fd, "root");
+        if (!add_by_stat(task_fd, "cwd") || !add_by_stat(task_fd, "root")) {
+            note_hidden(task_fd);
+        }
     }
 
     // Mapped files, by the numbers in maps and, where this process may look (root may), by
@@ -109,7 +118,9 @@ class Gathering {
     void add_mapped_files(int process_fd) {
         const auto maps = read_proc_file(process_fd, "maps");
         if (!maps) {
-            refused_now();
+            if (access_refused(errno)) {
+                note_hidden(process_fd);
+            }
             return;
         }
         UniqueFd map_files(::openat(process_fd, "map_files", folder_flags));

@@ -363,8 +363,8 @@ std::string clean_as_nobody(const fs::path& tmp, const fs::path& bin) {
     return answer.value_or("");
 }
 
-// Run as another user, the cleaner cannot read the descriptors of root's processes. Another
-// user's entry, which such a process may hold, is left and counted; the running user's own
+// Run as another user, the cleaner cannot read the descriptors of root's processes. Root's
+// entries, which such a process may hold, are left and counted; the running user's own
 // entries still go.
 TEST(JunkSafetyAsAnotherUser, AnotherUsersEntriesAreLeftWhileSomeProcessIsHidden) {
     if (::geteuid() != 0) {
