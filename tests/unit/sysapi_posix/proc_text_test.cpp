@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bound_socket_files.hpp"
 #include "proc_files.hpp"
 #include "proc_maps.hpp"
 #include "unix_sockets.hpp"
@@ -25,6 +28,23 @@ TEST(BoundSocketPaths, TakesThePathAfterTheSeventhFieldAndOnlyAbsoluteOnes) {
     EXPECT_TRUE(
         sysapi::posix::bound_socket_paths("Num RefCount Protocol Flags Type St Inode Path\n")
             .empty());
+}
+
+TEST(DeviceFromKernel, SplitsTheKernelsTwelveAndTwentyBits) {
+    struct Case {
+        std::uint32_t encoded;
+        unsigned major;
+        unsigned minor;
+    };
+    const Case cases[] = {{0x0FE00000U, 254, 0},
+                          {0x00800001U, 8, 1},
+                          {0x1234567U, 0x12, 0x34567},
+                          {0xFFFFFFFFU, 0xFFF, 0xFFFFF},
+                          {0, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(sysapi::posix::device_from_kernel(c.encoded), makedev(c.major, c.minor))
+            << c.encoded;
+    }
 }
 
 TEST(StatusUserIds, TakesTheFourIdsOfTheUidLineOnly) {
