@@ -34,12 +34,14 @@ std::optional<std::uint64_t> mount_id_from_fdinfo(int fd) {
 Result<FolderIdentity> identify_folder(int fd) {
     struct statx stx {};
     // Attributes held in the kernel's caches do: a network file system need not be asked.
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO | STATX_MNT_ID, &stx) != 0) {
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO | STATX_UID | STATX_MNT_ID,
+                &stx) != 0) {
         return last_error("statx");
     }
     FolderIdentity identity;
     identity.id =
         FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), static_cast<ino_t>(stx.stx_ino)};
+    identity.owner = stx.stx_uid;
     const bool root_known = (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
     identity.mount_root = root_known && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     if ((stx.stx_mask & STATX_MNT_ID) != 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 #include "held_open_files.hpp"
@@ -11,6 +13,7 @@ namespace sysapi::posix {
 // was reached.
 struct FolderIdentity {
     FileId id{};
+    uid_t owner = 0;
     std::uint64_t mount_id = 0;
     bool mount_id_known = false;
     bool mount_root = false;  // the folder is the root of the mount it was reached on

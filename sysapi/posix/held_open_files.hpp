@@ -26,9 +26,10 @@ struct FileIdHash {
     }
 };
 
-// What running processes hold open at one moment: their open descriptors, their current
-// folders, the files they have mapped into memory and the Unix sockets they have bound. On
-// Windows such an entry cannot be deleted (a sharing violation); the Linux layer keeps that
+// What running processes hold open at one moment: the open descriptors and the current and
+// root folders of each of their threads, the files they have mapped into memory and the Unix
+// sockets bound in the kernel's table, and the users whose processes the kernel would not show.
+// On Windows such an entry cannot be deleted (a sharing violation); the Linux layer keeps that
 // rule by asking this set.
 class HeldOpenFiles {
   public:
@@ -37,12 +38,36 @@ class HeldOpenFiles {
     // as its handles would on Windows.
     static HeldOpenFiles gather(const std::function<bool(int)>& is_own_walk_fd);
 
-    bool holds(const FileId& id) const { return ids_.count(id) != 0; }
+    bool holds(const FileId& id) const {
+        return ids_.count(id) != 0 ||
+               (!sockets_.empty() && sockets_.count(FileId{id.device, low_inode(id.inode)}) != 0);
+    }
+
+    // Whether an entry owned by `owner` must be left: a process holds it, or it belongs to a
+    // user (not the one running) one of whose processes is hidden from us. Such a process may
+    // hold anything of its user's; what else it may reach cannot be told, and leaving all of
+    // that would leave everything, since the system's processes are hidden from every user but
+    // root.
+    bool leaves(const FileId& id, uid_t owner) const {
+        return holds(id) || (!hidden_owners_.empty() && hidden_owners_.count(owner) != 0);
+    }
+    // True when `leaves` needs the entry's true owner, not only its id.
+    bool owners_matter() const { return !hidden_owners_.empty(); }
+
     void add(const FileId& id) { ids_.insert(id); }
-    std::size_t size() const { return ids_.size(); }
+    // A bound socket's file by the low 32 bits of its inode, all the socket table keeps.
+    void add_bound_socket(const FileId& id) {
+        sockets_.insert(FileId{id.device, low_inode(id.inode)});
+    }
+    void add_hidden_owner(uid_t user) { hidden_owners_.insert(user); }
+    std::size_t size() const { return ids_.size() + sockets_.size(); }
 
   private:
+    static ino_t low_inode(ino_t inode) { return inode & 0xFFFFFFFFU; }
+
     std::unordered_set<FileId, FileIdHash> ids_;
+    std::unordered_set<FileId, FileIdHash> sockets_;
+    std::unordered_set<uid_t> hidden_owners_;
 };
 
 }  // namespace sysapi::posix

@@ -30,8 +30,9 @@ constexpr std::size_t reader_buffer = 32 * 1024;
 
 // The held-open snapshot is taken once and does not change while it is asked, so an entry it
 // says is held is refused at once: asking again could only give the same answer.
-Status refuse_if_held(const HeldOpenFiles& held, const FileId& id, std::string_view call) {
-    if (held.holds(id)) {
+Status refuse_if_held(const HeldOpenFiles& held, const FileId& id, uid_t owner,
+                      std::string_view call) {
+    if (held.leaves(id, owner)) {
         return error_of(sharing_violation, call);
     }
     return success();
@@ -40,14 +41,16 @@ Status refuse_if_held(const HeldOpenFiles& held, const FileId& id, std::string_v
 // Unlinks one entry of an open folder that is not a folder.
 Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
                     const HeldOpenFiles& held) {
-    if (!id_known) {
+    uid_t owner = 0;  // looked up only where the snapshot asks for it
+    if (!id_known || held.owners_matter()) {
         struct stat st {};
         if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT ? success() : Status(last_error("fstatat"));
         }
         id = file_id_of(st);
+        owner = st.st_uid;
     }
-    if (Status free = refuse_if_held(held, id, "unlinkat"); !free) {
+    if (Status free = refuse_if_held(held, id, owner, "unlinkat"); !free) {
         return free;
     }
     if (::unlinkat(folder_fd, name, 0) != 0 && errno != ENOENT) {
@@ -58,9 +61,9 @@ Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
 
 // Removes an emptied folder. Retried while it is not empty yet, `attempts` in all; then that
 // is the result.
-Status remove_emptied_folder(int parent_fd, const std::string& name, const FileId& id,
+Status remove_emptied_folder(int parent_fd, const std::string& name, const FolderIdentity& identity,
                              const HeldOpenFiles& held, int attempts) {
-    if (Status free = refuse_if_held(held, id, "unlinkat"); !free) {
+    if (Status free = refuse_if_held(held, identity.id, identity.owner, "unlinkat"); !free) {
         return free;
     }
     for (int attempt = 1;; ++attempt) {
@@ -85,7 +88,7 @@ Status remove_mount_point(int parent_fd, const char* name) {
 
 // The top entry is a link: a link to a folder is removed as the link (its target is never
 // entered); anything else is not a folder.
-Status remove_top_link(int parent_fd, const std::string& name) {
+Status remove_top_link(int parent_fd, const std::string& name, const HeldOpenFiles& held) {
     struct stat link {};
     struct stat target {};
     if (::fstatat(parent_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -94,6 +97,9 @@ Status remove_top_link(int parent_fd, const std::string& name) {
     if (!S_ISLNK(link.st_mode) || ::fstatat(parent_fd, name.c_str(), &target, 0) != 0 ||
         !S_ISDIR(target.st_mode)) {
         return error_of(ENOTDIR, "openat");
+    }
+    if (Status free = refuse_if_held(held, file_id_of(link), link.st_uid, "unlinkat"); !free) {
+        return free;
     }
     if (::unlinkat(parent_fd, name.c_str(), 0) != 0) {
         return last_error("unlinkat");
@@ -182,7 +188,8 @@ class TreeRemoval {
                     child.value().fd.reset();
                     return remove_mount_point(level.fd.get(), entry.name);
                 }
-                if (Status free = refuse_if_held(held_, child.value().identity.id, "openat");
+                const FolderIdentity& identity = child.value().identity;
+                if (Status free = refuse_if_held(held_, identity.id, identity.owner, "openat");
                     !free) {
                     return free;
                 }
@@ -250,7 +257,7 @@ class TreeRemoval {
         }
         // Not empty at the first try: list the folder once more before the retries, in case
         // something was created behind the listing's position.
-        Status removed = remove_emptied_folder(up_fd, level.name, level.identity.id, held_,
+        Status removed = remove_emptied_folder(up_fd, level.name, level.identity, held_,
                                                level.listed_again ? max_attempts : 1);
         if (!removed && (removed.error().code == ENOTEMPTY || removed.error().code == EEXIST) &&
             !level.listed_again) {
@@ -342,10 +349,10 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     if (hint.type == DT_DIR) {
         return error_of(EISDIR, "unlinkat");
     }
-    if (hint.type != DT_UNKNOWN && parent.listing_inodes_match) {
+    if (hint.type != DT_UNKNOWN && parent.listing_inodes_match && !held.owners_matter()) {
         // unlinkat refuses a folder by itself, so the listing's word is enough here.
         const FileId id{parent.identity.id.device, hint.inode};
-        if (Status free = refuse_if_held(held, id, "unlinkat"); !free) {
+        if (Status free = refuse_if_held(held, id, 0, "unlinkat"); !free) {
             return free;
         }
         if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
@@ -360,7 +367,7 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     if (S_ISDIR(st.st_mode)) {
         return error_of(EISDIR, "unlinkat");
     }
-    if (Status free = refuse_if_held(held, file_id_of(st), "unlinkat"); !free) {
+    if (Status free = refuse_if_held(held, file_id_of(st), st.st_uid, "unlinkat"); !free) {
         return free;
     }
     if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
@@ -375,13 +382,18 @@ Status remove_tree_at(const ParentFolder& parent, const std::string& name,
     if (!top) {
         const unsigned long code = top.error().code;
         if (code == ELOOP || code == ENOTDIR) {
-            return remove_top_link(parent.fd, name);
+            return remove_top_link(parent.fd, name, held);
         }
         return top.error();
     }
     if (is_mount_point(top.value().identity, parent.identity)) {
         top.value().fd.reset();
         return remove_mount_point(parent.fd, name.c_str());
+    }
+    // The same rule as for every folder below: one in use is left whole, never entered.
+    const FolderIdentity& identity = top.value().identity;
+    if (Status free = refuse_if_held(held, identity.id, identity.owner, "openat"); !free) {
+        return free;
     }
     TreeRemoval removal(parent, held);
     return removal.run(name, std::move(top).value());

@@ -1,14 +1,18 @@
 #include <fcntl.h>
+#include <linux/kcmp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "bound_socket_files.hpp"
 #include "directory_reader.hpp"
 #include "held_open_files.hpp"
 #include "proc_files.hpp"
@@ -20,68 +24,188 @@ namespace sysapi::posix {
 
 namespace {
 
-// The device and inode are all that is asked, and the kernel has them without asking the
-// file system: a file held on an unresponsive network mount cannot stall the snapshot.
-void add_by_stat(HeldOpenFiles& held, int folder_fd, const char* name, int flags = 0) {
-    struct statx stx {};
-    if (::statx(folder_fd, name, flags | AT_STATX_DONT_SYNC, STATX_INO, &stx) == 0) {
-        held.add(
-            FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), static_cast<ino_t>(stx.stx_ino)});
-    }
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The kernel hides a process's descriptors, folders and mappings from whoever may not trace
+// it: another user's process, or one of our own that is not dumpable.
+bool access_refused(int error) {
+    return error == EACCES || error == EPERM;
 }
 
-void add_open_descriptors(HeldOpenFiles& held, int process_fd, bool own_process,
-                          const std::function<bool(int)>& is_own_walk_fd, DirectoryReader& reader) {
-    UniqueFd fd_folder(::openat(process_fd, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd_folder) {
-        return;
-    }
-    reader.clear();
-    for (;;) {
-        auto next = reader.next(fd_folder.get());
-        if (!next || !next.value()) {
+class Gathering {
+  public:
+    Gathering(HeldOpenFiles& held, int proc_fd, const std::function<bool(int)>& is_own_walk_fd)
+        : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd), runner_(::geteuid()) {}
+
+    void add_process(int process_fd, pid_t pid, bool own_process) {
+        // The one check that hides its descriptors hides its folders, mappings and threads too.
+        if (!add_open_descriptors(process_fd, own_process)) {
             return;
         }
-        const RawEntry& entry = *next.value();
-        if (own_process) {
-            const int number = std::atoi(entry.name);
-            if (number == fd_folder.get() || number == process_fd || is_own_walk_fd(number)) {
-                continue;
+        add_folders(process_fd);
+        add_mapped_files(process_fd);
+        add_threads_of_their_own(process_fd, pid);
+    }
+
+  private:
+    // The kernel refused to show what the task of `task_fd` holds: the entries of its users
+    // are left.
+    void note_hidden(int task_fd) {
+        if (const auto status = read_proc_file(task_fd, "status")) {
+            for (const uid_t user : status_user_ids(*status)) {
+                if (user != runner_) {
+                    held_.add_hidden_owner(user);
+                }
             }
         }
-        add_by_stat(held, fd_folder.get(), entry.name);
     }
-}
 
-// Mapped files, by the numbers in maps and, where this process may look (root may), by what
-// map_files leads to: on stacked file systems the two can differ. Most processes map the same
-// libraries, so a file already seen in another process is not looked up again.
-void add_mapped_files(HeldOpenFiles& held, int process_fd,
-                      std::unordered_set<FileId, FileIdHash>& seen) {
-    const auto maps = read_proc_file(process_fd, "maps");
-    if (!maps) {
+    // The device and inode are all that is asked, and the kernel has them without asking the
+    // file system: a file held on an unresponsive network mount cannot stall the snapshot.
+    // False when the kernel refused to tell.
+    bool add_by_stat(int folder_fd, const char* name) {
+        struct statx stx {};
+        if (::statx(folder_fd, name, AT_STATX_DONT_SYNC, STATX_INO, &stx) == 0) {
+            held_.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
+                             static_cast<ino_t>(stx.stx_ino)});
+            return true;
+        }
+        return !access_refused(errno);
+    }
+
+    // The descriptors of the table that `task_fd` (a process's or a thread's /proc folder)
+    // shows; false when the kernel hides them (it hides them all alike).
+    bool add_open_descriptors(int task_fd, bool own_process) {
+        UniqueFd fd_folder(::openat(task_fd, "fd", folder_flags));
+        if (!fd_folder) {
+            if (access_refused(errno)) {
+                note_hidden(task_fd);
+                return false;
+            }
+            return true;  // ended meanwhile
+        }
+        descriptors_.clear();
+        for (;;) {
+            auto next = descriptors_.next(fd_folder.get());
+            if (!next || !next.value()) {
+                return true;
+            }
+            const RawEntry& entry = *next.value();
+            if (own_process) {
+                const int number = std::atoi(entry.name);
+                if (number == fd_folder.get() || number == task_fd || number == proc_fd_ ||
+                    is_own_walk_fd_(number)) {
+                    continue;
+                }
+            }
+            if (!add_by_stat(fd_folder.get(), entry.name)) {
+                note_hidden(task_fd);
+                return false;
+            }
+        }
+    }
+
+    // A task's current folder, and its root folder, which a chroot makes one of ours.
+    void add_folders(int task_fd) {
+        if (!add_by_stat(task_fd, "cwd") || !add_by_stat(task_fd, "root")) {
+            note_hidden(task_fd);
+        }
+    }
+
+    // Mapped files, by the numbers in maps and, where this process may look (root may), by
+    // what map_files leads to: on stacked file systems the two can differ. Most processes map
+    // the same libraries, so a file already seen in another process is not looked up again.
+    void add_mapped_files(int process_fd) {
+        const auto maps = read_proc_file(process_fd, "maps");
+        if (!maps) {
+            if (access_refused(errno)) {
+                note_hidden(process_fd);
+            }
+            return;
+        }
+        UniqueFd map_files(::openat(process_fd, "map_files", folder_flags));
+        for_each_maps_line(*maps, [&](const MapsLine& line) {
+            if (line.inode == 0) {
+                return;
+            }
+            const FileId id{makedev(line.major, line.minor), static_cast<ino_t>(line.inode)};
+            if (!mapped_.insert(id).second) {
+                return;
+            }
+            held_.add(id);
+            if (map_files) {
+                const std::string range(line.range);
+                add_by_stat(map_files.get(), range.c_str());
+            }
+        });
+    }
+
+    // Threads share the process's descriptor table and folders unless they were made without
+    // (clone) or gave them up (unshare); kcmp tells that in one call each, so only a thread
+    // with a table or folders of its own is read. Where kcmp cannot tell, the thread is read.
+    // A process of one thread, most of them, is passed over by the link count of its task
+    // folder (two plus the number of threads).
+    void add_threads_of_their_own(int process_fd, pid_t pid) {
+        struct stat task_stat {};
+        if (::fstatat(process_fd, "task", &task_stat, 0) == 0 && task_stat.st_nlink == 3) {
+            return;
+        }
+        UniqueFd task(::openat(process_fd, "task", folder_flags));
+        if (!task) {
+            return;
+        }
+        threads_.clear();
+        for (;;) {
+            auto next = threads_.next(task.get());
+            if (!next || !next.value()) {
+                return;
+            }
+            const char* name = next.value()->name;
+            const auto tid = static_cast<pid_t>(parse_process_id(name));
+            if (tid == 0 || tid == pid) {
+                continue;
+            }
+            const bool own_table = !shares(pid, tid, KCMP_FILES);
+            const bool own_folders = !shares(pid, tid, KCMP_FS);
+            if (!own_table && !own_folders) {
+                continue;
+            }
+            UniqueFd thread(::openat(task.get(), name, folder_flags));
+            if (!thread) {
+                continue;  // ended meanwhile
+            }
+            if (own_table && !add_open_descriptors(thread.get(), false)) {
+                return;
+            }
+            if (own_folders) {
+                add_folders(thread.get());
+            }
+        }
+    }
+
+    static bool shares(pid_t pid, pid_t tid, int what) {
+        return ::syscall(SYS_kcmp, pid, tid, what, 0, 0) == 0;
+    }
+
+    HeldOpenFiles& held_;
+    int proc_fd_;
+    const std::function<bool(int)>& is_own_walk_fd_;
+    uid_t runner_;
+    DirectoryReader descriptors_{16 * 1024};
+    DirectoryReader threads_{4 * 1024};
+    std::unordered_set<FileId, FileIdHash> mapped_;
+};
+
+// A bound socket is held by its inode, not by a path, so no descriptor leads to its file: the
+// sockets bound in the kernel's table are taken from it instead. Where the kernel refuses that
+// query, the table's text gives the paths the sockets were bound by, to be looked up again.
+void add_bound_sockets(HeldOpenFiles& held, int proc_fd) {
+    if (const auto files = bound_socket_files()) {
+        for (const FileId& id : *files) {
+            held.add_bound_socket(id);
+        }
         return;
     }
-    UniqueFd map_files(::openat(process_fd, "map_files", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for_each_maps_line(*maps, [&](const MapsLine& line) {
-        if (line.inode == 0) {
-            return;
-        }
-        const FileId id{makedev(line.major, line.minor), static_cast<ino_t>(line.inode)};
-        if (!seen.insert(id).second) {
-            return;
-        }
-        held.add(id);
-        if (map_files) {
-            const std::string range(line.range);
-            add_by_stat(held, map_files.get(), range.c_str());
-        }
-    });
-}
-
-// A listening socket is held by its inode, not by a path, so no descriptor leads to its file:
-// the sockets that running processes have bound are taken from the kernel's table instead.
-void add_bound_sockets(HeldOpenFiles& held, int proc_fd) {
     const auto table = read_proc_file(proc_fd, "net/unix");
     if (!table) {
         return;
@@ -101,31 +225,28 @@ void add_bound_sockets(HeldOpenFiles& held, int proc_fd) {
 
 HeldOpenFiles HeldOpenFiles::gather(const std::function<bool(int)>& is_own_walk_fd) {
     HeldOpenFiles held;
-    UniqueFd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd proc(::open("/proc", folder_flags));
     if (!proc) {
         return held;
     }
-    const unsigned long self = static_cast<unsigned long>(::getpid());
+    const auto self = static_cast<pid_t>(::getpid());
     DirectoryReader processes;
-    DirectoryReader descriptors(16 * 1024);
-    std::unordered_set<FileId, FileIdHash> mapped;
+    Gathering gathering(held, proc.get(), is_own_walk_fd);
     for (;;) {
         auto next = processes.next(proc.get());
         if (!next || !next.value()) {
             break;
         }
         const char* name = next.value()->name;
-        const unsigned long id = parse_process_id(name);
+        const auto id = static_cast<pid_t>(parse_process_id(name));
         if (id == 0) {
             continue;
         }
-        UniqueFd process(::openat(proc.get(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd process(::openat(proc.get(), name, folder_flags));
         if (!process) {
             continue;  // ended meanwhile
         }
-        add_open_descriptors(held, process.get(), id == self, is_own_walk_fd, descriptors);
-        add_by_stat(held, process.get(), "cwd");
-        add_mapped_files(held, process.get(), mapped);
+        gathering.add_process(process.get(), id, id == self);
     }
     add_bound_sockets(held, proc.get());
     return held;

@@ -25,6 +25,12 @@ HeldOpenFiles snapshot_of_held_open_files() {
     return HeldOpenFiles::gather(is_open_listing_descriptor);
 }
 
+// What kind of entry the commands see: a socket is a file to them, as it is on Windows, so
+// one that no process holds is removed like any other file.
+mode_t kind_of(mode_t mode) {
+    return S_ISSOCK(mode) ? S_IFREG : (mode & S_IFMT);
+}
+
 // Whether the path, a link followed to its target, is of `type`. An entry of an open listing
 // is looked up through the listing's folder, and the listing's own word on it spares the stat
 // where the entry is itself a file or a folder.
@@ -35,10 +41,10 @@ bool path_leads_to(std::string_view path, mode_t type) {
             return (listed->type == DT_REG ? S_IFREG : S_IFDIR) == type;
         }
         return ::fstatat(listed->folder_fd, listed->name.c_str(), &st, 0) == 0 &&
-               (st.st_mode & S_IFMT) == type;
+               kind_of(st.st_mode) == type;
     }
     const std::string text(path);
-    return ::stat(text.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+    return ::stat(text.c_str(), &st) == 0 && kind_of(st.st_mode) == type;
 }
 
 ParentFolder parent_of(const ListedEntry& listed) {

@@ -31,6 +31,35 @@ std::optional<std::string> read_proc_file(int folder_fd, const char* name) {
     }
 }
 
+std::vector<uid_t> status_user_ids(std::string_view status) {
+    std::vector<uid_t> ids;
+    const std::size_t line = status.find("\nUid:");
+    if (line == std::string_view::npos) {
+        return ids;
+    }
+    std::string_view rest = status.substr(line + 5);
+    rest = rest.substr(0, rest.find('\n'));
+    while (!rest.empty()) {
+        const std::size_t start = rest.find_first_not_of(" \t");
+        if (start == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(start);
+        uid_t id = 0;
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+            id = id * 10 + static_cast<uid_t>(rest[digits] - '0');
+            ++digits;
+        }
+        if (digits == 0) {
+            return {};
+        }
+        ids.push_back(id);
+        rest.remove_prefix(digits);
+    }
+    return ids;
+}
+
 unsigned long parse_process_id(const char* name) {
     if (*name == '\0') {
         return 0;

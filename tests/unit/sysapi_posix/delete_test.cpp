@@ -207,11 +207,10 @@ TEST(DeleteTree, AFolderThatIsAnotherProcessCurrentFolderIsHeld) {
     EXPECT_EQ(error_code(system.delete_tree((root / "tree").string())),
               static_cast<unsigned long>(sharing_violation));
     EXPECT_EQ(read_file(root / "tree/busy/inside"), "kept");
-    // The held top folder is emptied, then cannot go itself.
+    // The same rule for the top folder: held, it is not entered.
     EXPECT_EQ(error_code(system.delete_tree((root / "top").string())),
               static_cast<unsigned long>(sharing_violation));
-    EXPECT_TRUE(fs::is_directory(root / "top"));
-    EXPECT_FALSE(exists_as_itself(root / "top/inside"));
+    EXPECT_EQ(read_file(root / "top/inside"), "junk");
 }
 
 std::string code_text(const sysapi::Status& status) {

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -159,6 +161,55 @@ ChildProcess ChildProcess::map_reader(const fs::path& file) {
     return child;
 }
 
+std::optional<ChildProcess> ChildProcess::forked(const std::function<bool()>& hold) {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        ::close(to_child[1]);
+        ::close(from_child[0]);
+        const char ready = hold() ? '+' : '-';
+        [[maybe_unused]] const ssize_t told = ::write(from_child[1], &ready, 1);
+        char byte;
+        while (ready == '+') {
+            const ssize_t n = ::read(to_child[0], &byte, 1);
+            if (n == 0 || (n < 0 && errno != EINTR)) {
+                break;
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    ChildProcess child(pid, to_child[1]);
+    char ready = '-';
+    while (::read(from_child[0], &ready, 1) < 0 && errno == EINTR) {
+    }
+    ::close(from_child[0]);
+    if (ready != '+') {
+        return std::nullopt;
+    }
+    return child;
+}
+
+bool in_lasting_thread(const std::function<bool()>& hold) {
+    std::promise<bool> done;
+    std::future<bool> result = done.get_future();
+    std::thread([&hold, &done] {
+        done.set_value(hold());
+        for (;;) {
+            ::pause();
+        }
+    }).detach();
+    return result.get();
+}
+
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), stdin_fd_(std::exchange(other.stdin_fd_, -1)) {}
 
@@ -242,6 +293,15 @@ void wait_for(pid_t pid) {
 
 std::optional<std::string> run_with_private_mounts(
     const std::function<std::optional<std::string>()>& body) {
+    return run_in_child([&body]() -> std::optional<std::string> {
+        if (!enter_private_mount_namespace()) {
+            return std::nullopt;
+        }
+        return body();
+    });
+}
+
+std::optional<std::string> run_in_child(const std::function<std::optional<std::string>()>& body) {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -252,10 +312,7 @@ std::optional<std::string> run_with_private_mounts(
     }
     if (pid == 0) {
         ::close(pipe_fds[0]);
-        std::optional<std::string> result;
-        if (enter_private_mount_namespace()) {
-            result = body();
-        }
+        const std::optional<std::string> result = body();
         write_all(pipe_fds[1], result ? "+" + *result : std::string("-"));
         ::_exit(0);
     }

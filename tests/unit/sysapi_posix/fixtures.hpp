@@ -62,6 +62,9 @@ class ChildProcess {
                                 const std::optional<std::filesystem::path>& current_folder);
     // The map helper on `file`; returns once the helper has read all of the file.
     static ChildProcess map_reader(const std::filesystem::path& file);
+    // A child forked from this process that runs `hold` and then waits until it is stopped
+    // (or this process ends); nullopt, the child reaped, when `hold` gave false.
+    static std::optional<ChildProcess> forked(const std::function<bool()>& hold);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&&) = delete;
@@ -75,6 +78,12 @@ class ChildProcess {
     pid_t pid_ = -1;
     int stdin_fd_ = -1;
 };
+
+// Runs `hold` in a new thread of this process that lives on after it; gives what `hold` gave.
+bool in_lasting_thread(const std::function<bool()>& hold);
+
+// Runs `body` in a child process forked from this one; gives what `body` gave there.
+std::optional<std::string> run_in_child(const std::function<std::optional<std::string>()>& body);
 
 // Runs `body` in a child process that has a mount namespace of its own, private, so that no
 // mount it makes is seen outside it or outlives it. Gives what `body` gave, or nullopt when

@@ -138,8 +138,8 @@ TEST_F(JunkCommand, AFolderWithALiveSocketStaysAndIsCountedAsSkipped) {
         GTEST_SKIP() << "cannot bind a Unix socket under " << tmp();
     }
     stale.close();
-    // The socket at the top is neither file nor folder: left alone and not counted.
-    EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 1));
+    // The live socket at the top is a file in use: left and counted as skipped.
+    EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 2));
     EXPECT_TRUE(exists_as_itself(tmp() / ".X11-unix/X0"));
     EXPECT_TRUE(exists_as_itself(tmp() / "agent.sock"));
     EXPECT_FALSE(exists_as_itself(tmp() / "stale"));

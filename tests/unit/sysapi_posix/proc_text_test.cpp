@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bound_socket_files.hpp"
+#include "proc_files.hpp"
 #include "proc_maps.hpp"
 #include "unix_sockets.hpp"
 
@@ -24,6 +28,43 @@ TEST(BoundSocketPaths, TakesThePathAfterTheSeventhFieldAndOnlyAbsoluteOnes) {
     EXPECT_TRUE(
         sysapi::posix::bound_socket_paths("Num RefCount Protocol Flags Type St Inode Path\n")
             .empty());
+}
+
+TEST(DeviceFromKernel, SplitsTheKernelsTwelveAndTwentyBits) {
+    struct Case {
+        std::uint32_t encoded;
+        unsigned major;
+        unsigned minor;
+    };
+    const Case cases[] = {{0x0FE00000U, 254, 0},
+                          {0x00800001U, 8, 1},
+                          {0x1234567U, 0x12, 0x34567},
+                          {0xFFFFFFFFU, 0xFFF, 0xFFFFF},
+                          {0, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(sysapi::posix::device_from_kernel(c.encoded), makedev(c.major, c.minor))
+            << c.encoded;
+    }
+}
+
+TEST(StatusUserIds, TakesTheFourIdsOfTheUidLineOnly) {
+    struct Case {
+        const char* name;
+        const char* status;
+        std::vector<uid_t> ids;
+    };
+    const Case cases[] = {
+        {"four ids",
+         "Name:\tsleep\nUmask:\t0022\nUid:\t1000\t0\t65534\t4294967294\nGid:\t5\t5\t5\t5\n",
+         {1000, 0, 65534, 4294967294U}},
+        {"a name that looks like the line", "Name:\tUid:\t7\nUid:\t1\t2\t3\t4\n", {1, 2, 3, 4}},
+        {"last line without a newline", "Name:\tx\nUid:\t0\t0\t0\t0", {0, 0, 0, 0}},
+        {"no Uid line", "Name:\tx\nGid:\t0\t0\t0\t0\n", {}},
+        {"not a number", "Name:\tx\nUid:\tzero\n", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sysapi::posix::status_user_ids(c.status), c.ids) << c.name;
+    }
 }
 
 TEST(MapsLine, GivesRangeDeviceInodeAndPath) {
