@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Reads the built Windows executable back and checks its image: subsystem, stack, manifest,
-icon group and version block. Each check is one line of the output; the status is 1 when any
-failed."""
+"""Reads the built Windows executable back and checks its image: subsystem, stack, what it leaves
+out (symbols, debug sections, the build machine's folders), manifest, icon group and version
+block. Each check is one line of the output; the status is 1 when any failed.
+Usage: check_image.py EXE [--absent FOLDER]..."""
+import argparse
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -114,7 +116,31 @@ def check_version(pe):
           translations == [{b"Translation": "0x0000 0x04b0"}], translations)
 
 
-def main(path):
+def section_name(pe, section):
+    """A name longer than eight bytes is "/OFFSET" into the string table after the symbols."""
+    name = section.Name.rstrip(b"\0")
+    if not name.startswith(b"/") or not name[1:].isdigit():
+        return name
+    table = pe.FILE_HEADER.PointerToSymbolTable + 18 * pe.FILE_HEADER.NumberOfSymbols
+    start = table + int(name[1:])
+    return pe.__data__[start:pe.__data__.find(b"\0", start)] if start < len(pe.__data__) else name
+
+
+def check_left_out(pe, absent_folders):
+    check("no symbol table",
+          (pe.FILE_HEADER.PointerToSymbolTable, pe.FILE_HEADER.NumberOfSymbols) == (0, 0),
+          (pe.FILE_HEADER.PointerToSymbolTable, pe.FILE_HEADER.NumberOfSymbols))
+    names = [section_name(pe, section) for section in pe.sections]
+    debug = [name for name in names if name.startswith(b".debug") or name.startswith(b"/")]
+    check("no debug section", not debug, debug)
+    data = bytes(pe.__data__)
+    for folder in absent_folders:
+        found = [encoding for encoding in ("utf-8", "utf-16-le")
+                 if folder.encode(encoding) in data]
+        check(f"the folder {folder} is not named", not found, found)
+
+
+def main(path, absent_folders):
     pe = pefile.PE(path)
     check("x86-64", pe.FILE_HEADER.Machine == 0x8664, hex(pe.FILE_HEADER.Machine))
     check("GUI subsystem", pe.OPTIONAL_HEADER.Subsystem == 2, pe.OPTIONAL_HEADER.Subsystem)
@@ -122,6 +148,7 @@ def main(path):
           (pe.OPTIONAL_HEADER.SizeOfStackReserve, pe.OPTIONAL_HEADER.SizeOfStackCommit)
           == (1048576, 4096),
           (pe.OPTIONAL_HEADER.SizeOfStackReserve, pe.OPTIONAL_HEADER.SizeOfStackCommit))
+    check_left_out(pe, absent_folders)
     found = resources(pe)
     check("every resource in language 1033",
           all(lang == LANG_EN_US for items in found.values() for lang, _ in items),
@@ -133,4 +160,9 @@ def main(path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("--absent", action="append", default=[],
+                        help="a folder whose path the image must not hold")
+    arguments = parser.parse_args()
+    sys.exit(main(arguments.exe, arguments.absent))
