@@ -66,6 +66,24 @@ def status_when(screen, window, wanted, what, timeout=30):
     return wait_until(read, timeout, what)
 
 
+def settled_status_when(screen, window, wanted, what, timeout=30):
+    """The status line once it reads as wanted and two frames in a row show the same text, so
+    a frame caught while the page was still painting is not taken for the answer."""
+
+    previous = []
+
+    def read():
+        status = page.StatusLine(screen.window_image(window))
+        if not wanted(status):
+            previous.clear()
+            return None
+        settled = previous and status.same_text_as(previous[0])
+        previous[:] = [status]
+        return status if settled else None
+
+    return wait_until(read, timeout, what)
+
+
 def body(run):
     args = test_arguments.parse(NAME)
     fixture = Fixture(os.path.join(args.work, "fixture"))
@@ -120,7 +138,7 @@ def body(run):
         screen.click_in_window(window, *junk_answer.button_centre(page.RAM_BUTTON_X))
         wait_until(lambda: ram.resident_kb() < 16 * 1024, 30,
                    "the inside holder's resident file pages to be released")
-        last_answer = status_when(
+        last_answer = settled_status_when(
             screen, window, lambda s: s.is_answer() and not s.same_text_as(junk_answer),
             "the RAM cleaner's answer")
         screen.window_image(window, "window-after-ram.png")
