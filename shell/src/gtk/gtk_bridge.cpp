@@ -65,7 +65,7 @@ void add_start_script(WebKitUserContentManager* content, const std::string& sour
 constexpr const char* reply_body =
     "window.__QUORVANE_INTERNALS__.reply(callback, error, kind, answer);";
 
-void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t callback_id,
+void deliver_answer(const std::weak_ptr<PlatformWebView>& target, std::uint32_t callback_id,
                     std::uint32_t error_id, ReplyKind kind, const std::string& json) {
     auto state = target.lock();
     if (!state || state->view == nullptr) {
@@ -147,7 +147,7 @@ void GtkRuntime::on_bridge_message(WindowRecord& record, WebKitJavascriptResult*
     }
     const WebViewHandle source{record.label, record.label, record.view_state};
     const char* page = webkit_web_view_get_uri(record.webview);
-    std::weak_ptr<WebViewState> target = record.view_state;
+    std::weak_ptr<PlatformWebView> target = record.view_state;
     const BridgeState state{bridge_key_, rules_, command_handler(), *builtins_};
     dispatch_bridge_message(state, std::move(parsed.value()),
                             MessageSender{page != nullptr ? page : "", source},

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "builtin_groups.hpp"
-#include "gtk_builtin_platform.hpp"
 #include "gtk_object.hpp"
 #include "shell/asset_provider.hpp"
 #include "shell/bridge_dispatch.hpp"
@@ -22,17 +21,22 @@
 #include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/shell_runtime.hpp"
+#include "shell_builtin_platform.hpp"
 #include "window_table.hpp"
+
+namespace shell {
+
+// What a web view's handle points at; outlives the widget so late answers find it gone.
+struct PlatformWebView {
+    WebKitWebView* view = nullptr;  // cleared when the widget is destroyed
+    std::string label;
+};
+
+}  // namespace shell
 
 namespace shell::gtk {
 
 class GtkRuntime;
-
-// What a web view's handle points at; outlives the widget so late answers find it gone.
-struct WebViewState {
-    WebKitWebView* view = nullptr;  // cleared when the widget is destroyed
-    std::string label;
-};
 
 struct WindowRecord {
     GtkRuntime* runtime = nullptr;  // what the record's signal callbacks reach
@@ -41,7 +45,7 @@ struct WindowRecord {
     GObjectRef<GtkWidget> window;
     WebKitWebView* webview = nullptr;  // owned by the window
     GObjectRef<WebKitUserContentManager> content;
-    std::shared_ptr<WebViewState> view_state;
+    std::shared_ptr<PlatformWebView> view_state;
     // Disconnected first: declared after the objects they point at.
     SignalConnections signals;
     int last_x = 0;
@@ -90,6 +94,12 @@ class GtkRuntime final : public ShellRuntime {
     ShellWindow shell_window(const WindowRecord& record);
     std::vector<const WindowRecord*> windows() const;
 
+    // The built-in groups' platform side: windows' state from GTK and GDK, event callbacks
+    // run in the page through WebKit.
+    static WindowFacts facts_of(const WindowRecord& record);
+    static bool page_is_live(const PlatformWebView& page);
+    static void run_page_script(PlatformWebView& page, const std::string& script);
+
     // Pieces of the backend, one file each.
     void on_page_request(WebKitURISchemeRequest* request);
     void on_bridge_message(WindowRecord& window, WebKitJavascriptResult* message);
@@ -112,7 +122,7 @@ class GtkRuntime final : public ShellRuntime {
     LockedAccessRules rules_;
     AssetProvider assets_;
     std::string bridge_key_;
-    GtkBuiltinPlatform builtin_platform_;
+    ShellBuiltinPlatform<GtkRuntime> builtin_platform_;
     std::unique_ptr<BuiltinGroups> builtins_;
     GMainLoop* loop_ = nullptr;
     GSource* queue_source_ = nullptr;

@@ -164,7 +164,7 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
     record->webview = make_web_view(web_context_.get(), record->content.get(), settings);
     gtk_container_add(GTK_CONTAINER(record->window.get()), GTK_WIDGET(record->webview));
     record->view_state =
-        std::make_shared<WebViewState>(WebViewState{record->webview, record->label});
+        std::make_shared<PlatformWebView>(PlatformWebView{record->webview, record->label});
     connect_window_signals(*record);
 
     keep_to_own_pages(record->webview, *context_);

@@ -17,22 +17,27 @@
 #include "shell/menu.hpp"
 #include "shell/request_origin.hpp"
 #include "shell/shell_runtime.hpp"
-#include "win32_builtin_platform.hpp"
+#include "shell_builtin_platform.hpp"
 #include "win32_com.hpp"
 #include "win32_handles.hpp"
 #include "win32_loader.hpp"
 #include "win32_webview2.hpp"
 #include "window_table.hpp"
 
+namespace shell {
+
+// What a web view's handle points at; outlives the window so late answers find it gone.
+struct PlatformWebView {
+    win32::ComPtr<ICoreWebView2>
+        webview;  // set once the controller is there, cleared with the window
+    std::string label;
+};
+
+}  // namespace shell
+
 namespace shell::win32 {
 
 class Win32Runtime;
-
-// What a web view's handle points at; outlives the window so late answers find it gone.
-struct WebViewState {
-    ComPtr<ICoreWebView2> webview;  // set once the controller is there, cleared with the window
-    std::string label;
-};
 
 // One event registration on a web view, removed when its owner goes.
 class WebViewEvent {
@@ -75,7 +80,7 @@ struct WindowRecord {
     bool devtools = false;
     bool scripts_enabled = true;
     ComPtr<ICoreWebView2Controller> controller;
-    std::shared_ptr<WebViewState> view_state;
+    std::shared_ptr<PlatformWebView> view_state;
     std::size_t scripts_added = 0;
     // Removed first: declared after the objects they point at.
     std::vector<WebViewEvent> events;
@@ -120,6 +125,12 @@ class Win32Runtime final : public ShellRuntime {
     WindowRecord* window_by_id(std::uint32_t id);
     std::vector<const WindowRecord*> windows() const;
 
+    // The built-in groups' platform side: windows' state from the window manager of the
+    // system, event callbacks run in the page through the web view's ExecuteScript.
+    static WindowFacts facts_of(const WindowRecord& record);
+    static bool page_is_live(const PlatformWebView& page);
+    static void run_page_script(PlatformWebView& page, const std::string& script);
+
     // Pieces of the backend, one file each; called from the window procedures.
     LRESULT on_window_message(WindowRecord& record, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_tray_message(TrayRecord& tray, UINT message, WPARAM wparam, LPARAM lparam);
@@ -159,7 +170,7 @@ class Win32Runtime final : public ShellRuntime {
     LockedAccessRules rules_;
     AssetProvider assets_;
     std::string bridge_key_;
-    Win32BuiltinPlatform builtin_platform_;
+    ShellBuiltinPlatform<Win32Runtime> builtin_platform_;
     std::unique_ptr<BuiltinGroups> builtins_;
     HINSTANCE instance_ = nullptr;
     WebViewLoader loader_;

@@ -92,7 +92,7 @@ ShellStatus Win32Runtime::create_window(const WindowSettings& settings) {
     record->start_url = to_wide(window_start_url(settings, context_));
     record->devtools = settings.devtools.value_or(false);
     record->scripts_enabled = !settings.javascriptDisabled;
-    record->view_state = std::make_shared<WebViewState>();
+    record->view_state = std::make_shared<PlatformWebView>();
     record->view_state->label = record->label;
 
     if (window_icon()) {
