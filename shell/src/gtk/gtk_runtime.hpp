@@ -77,18 +77,8 @@ class GtkRuntime final : public ShellRuntime {
                                                            AppContext&& context);
     ~GtkRuntime() override;
 
-    bool on_main_thread() const override;
     std::optional<ShellWindow> find_window(std::string_view label) override;
-    ShellStatus apply_window_request(const WindowRequest& request) override;
-    ShellStatus create_tray(const TraySettings& settings) override;
-    void end_loop(std::int32_t exit_code) override;
-    void release_platform_resources() override;
-    [[noreturn]] void run(ShellApp& app) override;
 
-    // Runs a step of a GTK callback; a fatal stop ends the loop and leaves run() afterwards.
-    void guarded(const std::function<void()>& step);
-
-    const AppContext& context() const { return *context_; }
     WindowRecord* window_by_id(std::uint32_t id);
     // The shell's handle on the record's window and its web view.
     ShellWindow shell_window(const WindowRecord& record);
@@ -113,25 +103,22 @@ class GtkRuntime final : public ShellRuntime {
   private:
     GtkRuntime(ShellBuilder&& builder, AppContext&& context);
 
-    ShellStatus create_window(const WindowSettings& settings);
+    ShellStatus create_window_impl(const WindowSettings& settings) override;
+    void run_loop_impl() override;
+    void stop_loop_impl(std::int32_t exit_code) override;
+    ShellStatus apply_window_request_impl(const WindowRequest& request) override;
+    ShellStatus create_tray_impl(const TraySettings& settings) override;
+    void release_impl() override;
+
     void prepare_content(WindowRecord& record);
     void drain_queue();
 
-    // Behind a pointer, so that the files of the backend need not all read its settings.
-    std::unique_ptr<AppContext> context_;
-    LockedAccessRules rules_;
-    AssetProvider assets_;
-    std::string bridge_key_;
-    ShellBuiltinPlatform<GtkRuntime> builtin_platform_;
-    std::unique_ptr<BuiltinGroups> builtins_;
     GMainLoop* loop_ = nullptr;
     GSource* queue_source_ = nullptr;
     GObjectRef<WebKitWebContext> web_context_;
     WindowTable<WindowRecord> windows_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;
-    std::int32_t exit_code_ = 0;
-    std::exception_ptr fatal_;
 
     friend struct QueueSource;
 };

@@ -144,7 +144,7 @@ void show_as_configured(WindowRecord& record, const WindowSettings& settings) {
 
 }  // namespace
 
-ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
+ShellStatus GtkRuntime::create_window_impl(const WindowSettings& settings) {
     GObjectRef<GdkPixbuf> icon;
     if (window_icon()) {
         icon = pixbuf_from_icon(*window_icon());
@@ -167,8 +167,8 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
         std::make_shared<PlatformWebView>(PlatformWebView{record->webview, record->label});
     connect_window_signals(*record);
 
-    keep_to_own_pages(record->webview, *context_);
-    webkit_web_view_load_uri(record->webview, window_start_url(settings, *context_).c_str());
+    keep_to_own_pages(record->webview, context());
+    webkit_web_view_load_uri(record->webview, window_start_url(settings, context()).c_str());
     show_as_configured(*record, settings);
     windows_.emplace(record->id, std::move(record));
     return shell_success();
@@ -188,7 +188,7 @@ gboolean GtkRuntime::on_close_request(WindowRecord& record) {
 
 bool GtkRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
     return notice.kind == WindowNoticeKind::close_requested &&
-           builtins_->page_events().announce_close_request(window.webview().webview_label);
+           builtins().page_events().announce_close_request(window.webview().webview_label);
 }
 
 void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {

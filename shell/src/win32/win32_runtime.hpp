@@ -110,18 +110,8 @@ class Win32Runtime final : public ShellRuntime {
                                                              AppContext&& context);
     ~Win32Runtime() override;
 
-    bool on_main_thread() const override;
     std::optional<ShellWindow> find_window(std::string_view label) override;
-    ShellStatus apply_window_request(const WindowRequest& request) override;
-    ShellStatus create_tray(const TraySettings& settings) override;
-    void end_loop(std::int32_t exit_code) override;
-    void release_platform_resources() override;
-    [[noreturn]] void run(ShellApp& app) override;
 
-    // Runs a step of a system callback; a fatal stop ends the loop and leaves run() afterwards.
-    void guarded(const std::function<void()>& step);
-
-    const AppContext& context() const { return context_; }
     WindowRecord* window_by_id(std::uint32_t id);
     std::vector<const WindowRecord*> windows() const;
 
@@ -142,8 +132,14 @@ class Win32Runtime final : public ShellRuntime {
   private:
     Win32Runtime(ShellBuilder&& builder, AppContext&& context);
 
+    ShellStatus create_window_impl(const WindowSettings& settings) override;
+    void run_loop_impl() override;
+    void stop_loop_impl(std::int32_t exit_code) override;
+    ShellStatus apply_window_request_impl(const WindowRequest& request) override;
+    ShellStatus create_tray_impl(const TraySettings& settings) override;
+    void release_impl() override;
+
     ShellStatus register_window_classes();
-    ShellStatus create_window(const WindowSettings& settings);
     void size_window(WindowRecord& record, const WindowSettings& settings);
     ShellStatus start_webview(WindowRecord& record);
     void on_controller_created(std::uint32_t id, HRESULT result, ICoreWebView2Controller* made);
@@ -166,12 +162,6 @@ class Win32Runtime final : public ShellRuntime {
     void on_tray_pointer(TrayRecord& tray, UINT event, POINT at);
     void open_tray_menu(TrayRecord& tray, POINT at);
 
-    AppContext context_;
-    LockedAccessRules rules_;
-    AssetProvider assets_;
-    std::string bridge_key_;
-    ShellBuiltinPlatform<Win32Runtime> builtin_platform_;
-    std::unique_ptr<BuiltinGroups> builtins_;
     HINSTANCE instance_ = nullptr;
     WebViewLoader loader_;
     ComPtr<ICoreWebView2Environment> environment_;
@@ -187,8 +177,6 @@ class Win32Runtime final : public ShellRuntime {
     UINT next_tray_icon_id_ = 1;
     bool running_ = false;
     bool ending_ = false;
-    std::int32_t exit_code_ = 0;
-    std::exception_ptr fatal_;
 };
 
 // Window classes and messages of the backend.
