@@ -45,7 +45,9 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     // Whether the caller runs on the process's initial thread, the only one on which the event
     // loop may be made.
     static bool on_initial_thread();
-    virtual std::optional<ShellWindow> find_window(std::string_view label) = 0;
+    std::optional<ShellWindow> find_window(std::string_view label) {
+        return find_window_impl(label);
+    }
     // Main thread only.
     ShellStatus apply_window_request(const WindowRequest& request) {
         return apply_window_request_impl(request);
@@ -107,6 +109,7 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
   private:
     // The initial thread, on every backend; a test's runtime may say otherwise.
     virtual bool on_main_thread_impl() const { return on_initial_thread(); }
+    virtual std::optional<ShellWindow> find_window_impl(std::string_view label) = 0;
     virtual ShellStatus create_window_impl(const WindowSettings& settings) = 0;
     // Runs the platform loop until stop_loop_impl or the platform ends it.
     virtual void run_loop_impl() = 0;

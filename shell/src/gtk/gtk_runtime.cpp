@@ -46,8 +46,8 @@ GSourceFuncs queue_source_funcs = {
 }  // namespace
 
 GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
-    : ShellRuntime(std::move(builder), std::move(context), make_bridge_key(),
-                   std::make_unique<ShellBuiltinPlatform<GtkRuntime>>(*this), &wake_main_loop) {}
+    : BackendRuntime(std::move(builder), std::move(context), make_bridge_key(),
+                     std::make_unique<ShellBuiltinPlatform<GtkRuntime>>(*this), &wake_main_loop) {}
 
 GtkRuntime::~GtkRuntime() {
     trays_.clear();
@@ -96,22 +96,6 @@ void GtkRuntime::run_loop_impl() {
 
 void GtkRuntime::stop_loop_impl(std::int32_t) {
     g_main_loop_quit(loop_);
-}
-
-WindowRecord* GtkRuntime::window_by_id(std::uint32_t id) {
-    return window_in(windows_, id);
-}
-
-std::vector<const WindowRecord*> GtkRuntime::windows() const {
-    return windows_in(windows_);
-}
-
-ShellWindow GtkRuntime::shell_window(const WindowRecord& record) {
-    return shell_window_of(ShellHandle{shared_from_this()}, record);
-}
-
-std::optional<ShellWindow> GtkRuntime::find_window(std::string_view label) {
-    return find_window_in(ShellHandle{shared_from_this()}, windows_, label);
 }
 
 ShellStatus GtkRuntime::apply_window_request_impl(const WindowRequest& request) {

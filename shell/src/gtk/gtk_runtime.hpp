@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend_runtime.hpp"
 #include "builtin_groups.hpp"
 #include "gtk_object.hpp"
 #include "shell/asset_provider.hpp"
@@ -71,18 +72,11 @@ struct TrayRecord {
 
 // The shell on GTK 3 and WebKitGTK: the GLib main loop, windows with web views, the page
 // server behind a URI scheme, the script bridge and the tray.
-class GtkRuntime final : public ShellRuntime {
+class GtkRuntime final : public BackendRuntime<WindowRecord> {
   public:
     static ShellResult<std::shared_ptr<GtkRuntime>> create(ShellBuilder&& builder,
                                                            AppContext&& context);
     ~GtkRuntime() override;
-
-    std::optional<ShellWindow> find_window(std::string_view label) override;
-
-    WindowRecord* window_by_id(std::uint32_t id);
-    // The shell's handle on the record's window and its web view.
-    ShellWindow shell_window(const WindowRecord& record);
-    std::vector<const WindowRecord*> windows() const;
 
     // The built-in groups' platform side: windows' state from GTK and GDK, event callbacks
     // run in the page through WebKit.
@@ -116,7 +110,6 @@ class GtkRuntime final : public ShellRuntime {
     GMainLoop* loop_ = nullptr;
     GSource* queue_source_ = nullptr;
     GObjectRef<WebKitWebContext> web_context_;
-    WindowTable<WindowRecord> windows_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;
 

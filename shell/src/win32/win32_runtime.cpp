@@ -28,12 +28,12 @@ LRESULT CALLBACK loop_window_procedure(HWND window, UINT message, WPARAM wparam,
 }
 
 Win32Runtime::Win32Runtime(ShellBuilder&& builder, AppContext&& context)
-    : ShellRuntime(std::move(builder), std::move(context), make_bridge_key(),
-                   std::make_unique<ShellBuiltinPlatform<Win32Runtime>>(*this),
-                   [this] {
-                       return loop_window_ &&
-                              PostMessageW(loop_window_.get(), wake_message, 0, 0) != 0;
-                   }),
+    : BackendRuntime(std::move(builder), std::move(context), make_bridge_key(),
+                     std::make_unique<ShellBuiltinPlatform<Win32Runtime>>(*this),
+                     [this] {
+                         return loop_window_ &&
+                                PostMessageW(loop_window_.get(), wake_message, 0, 0) != 0;
+                     }),
       instance_(GetModuleHandleW(nullptr)) {}
 
 Win32Runtime::~Win32Runtime() {
@@ -148,22 +148,6 @@ void Win32Runtime::stop_loop_impl(std::int32_t exit_code) {
     ending_ = true;
     // Also ends a modal loop (a menu, a move) that runs inside the message being handled.
     PostQuitMessage(exit_code);
-}
-
-WindowRecord* Win32Runtime::window_by_id(std::uint32_t id) {
-    return window_in(windows_, id);
-}
-
-std::vector<const WindowRecord*> Win32Runtime::windows() const {
-    return windows_in(windows_);
-}
-
-ShellWindow Win32Runtime::shell_window(const WindowRecord& record) {
-    return shell_window_of(ShellHandle{shared_from_this()}, record);
-}
-
-std::optional<ShellWindow> Win32Runtime::find_window(std::string_view label) {
-    return find_window_in(ShellHandle{shared_from_this()}, windows_, label);
 }
 
 void Win32Runtime::release_impl() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backend_runtime.hpp"
 #include "builtin_groups.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
@@ -104,16 +105,11 @@ struct TrayRecord {
 // The shell on Win32 and WebView2: a GetMessageW loop with COM single-threaded on the main
 // thread, windows hosting a WebView2 controller, the page server behind a resource filter on
 // the page origin, the script bridge through web messages, and a notification-area icon.
-class Win32Runtime final : public ShellRuntime {
+class Win32Runtime final : public BackendRuntime<WindowRecord> {
   public:
     static ShellResult<std::shared_ptr<Win32Runtime>> create(ShellBuilder&& builder,
                                                              AppContext&& context);
     ~Win32Runtime() override;
-
-    std::optional<ShellWindow> find_window(std::string_view label) override;
-
-    WindowRecord* window_by_id(std::uint32_t id);
-    std::vector<const WindowRecord*> windows() const;
 
     // The built-in groups' platform side: windows' state from the window manager of the
     // system, event callbacks run in the page through the web view's ExecuteScript.
@@ -155,7 +151,6 @@ class Win32Runtime final : public ShellRuntime {
     bool on_close_request(WindowRecord& record);
     void on_window_notice(WindowRecord& record, WindowNotice notice);
     void on_window_destroyed(WindowRecord& record);
-    ShellWindow shell_window(const WindowRecord& record);
     std::vector<std::wstring> start_scripts() const;
 
     void add_tray_icon(TrayRecord& tray);
@@ -171,7 +166,6 @@ class Win32Runtime final : public ShellRuntime {
     std::vector<ComPtr<ICoreWebView2Deferral>> held_requests_;
     UniqueWindow loop_window_;
     UINT taskbar_created_message_ = 0;
-    WindowTable<WindowRecord> windows_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;
     UINT next_tray_icon_id_ = 1;

@@ -43,14 +43,6 @@ class FakeRuntime final : public shell::ShellRuntime {
         return std::shared_ptr<FakeRuntime>(new FakeRuntime(std::move(options)));
     }
 
-    std::optional<shell::ShellWindow> find_window(std::string_view label) override {
-        if (!options_.has_window || label != "main") {
-            return std::nullopt;
-        }
-        return shell::ShellWindow(shell::ShellHandle{shared_from_this()}, 7, "main",
-                                  shell::WebViewHandle{"main", "main", nullptr});
-    }
-
     // Runs every event posted so far, in order.
     void drain() {
         draining_ = true;
@@ -91,6 +83,14 @@ class FakeRuntime final : public shell::ShellRuntime {
 
     // Events the test drains run on the loop, so on the main thread.
     bool on_main_thread_impl() const override { return options_.main_thread || draining_; }
+
+    std::optional<shell::ShellWindow> find_window_impl(std::string_view label) override {
+        if (!options_.has_window || label != "main") {
+            return std::nullopt;
+        }
+        return shell::ShellWindow(shell::ShellHandle{shared_from_this()}, 7, "main",
+                                  shell::WebViewHandle{"main", "main", nullptr});
+    }
 
     shell::ShellStatus create_window_impl(const shell::WindowSettings&) override {
         return shell::shell_success();
