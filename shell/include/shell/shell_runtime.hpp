@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/asset_provider.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/event_queue.hpp"
+#include "shell/forward.hpp"
 #include "shell/icon_image.hpp"
+#include "shell/locked_access_rules.hpp"
 #include "shell/menu_choice.hpp"
 #include "shell/quit_request.hpp"
 #include "shell/shell_builder.hpp"
@@ -25,31 +29,43 @@
 
 namespace shell {
 
-class ShellApp;
+class BuiltinGroups;
+class BuiltinPlatform;
 
-// What a backend gives the shell's operations, and the shell's own bookkeeping that is the
-// same on every backend: the registrations, the listener tables and the event queue.
+// The shell's runtime on every backend: its state, the start and end of the loop, the guard
+// of the platform's callbacks and the shell's own bookkeeping (registrations, listener tables,
+// the event queue). A backend gives its platform loop and objects through the `*_impl` hooks.
 class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
   public:
-    virtual ~ShellRuntime() = default;
+    virtual ~ShellRuntime();
     ShellRuntime(const ShellRuntime&) = delete;
     ShellRuntime& operator=(const ShellRuntime&) = delete;
 
-    // --- the backend ---
-    virtual bool on_main_thread() const = 0;
-    virtual std::optional<ShellWindow> find_window(std::string_view label) = 0;
+    bool on_main_thread() const { return on_main_thread_impl(); }
+    // Whether the caller runs on the process's initial thread, the only one on which the event
+    // loop may be made.
+    static bool on_initial_thread();
+    std::optional<ShellWindow> find_window(std::string_view label) {
+        return find_window_impl(label);
+    }
     // Main thread only.
-    virtual ShellStatus apply_window_request(const WindowRequest& request) = 0;
+    ShellStatus apply_window_request(const WindowRequest& request) {
+        return apply_window_request_impl(request);
+    }
     // Creates the platform icon for the settings (the id and handlers are filed by add_tray).
-    virtual ShellStatus create_tray(const TraySettings& settings) = 0;
+    ShellStatus create_tray(const TraySettings& settings) { return create_tray_impl(settings); }
     // Ends the loop once the events in hand are done.
-    virtual void end_loop(std::int32_t exit_code) = 0;
+    void end_loop(std::int32_t exit_code);
     // The platform part of release_shell_resources: tray icons removed, windows hidden.
-    virtual void release_platform_resources() = 0;
-    // Creates the configured windows, then runs `on_ready`; never returns.
-    [[noreturn]] virtual void run(ShellApp& app) = 0;
+    void release_platform_resources() { release_impl(); }
+    // Creates the configured windows, runs the set-up step and then the loop; never returns.
+    [[noreturn]] void run(ShellApp& app);
 
-    // --- the shell's own ---
+    // Runs a step of a platform callback; a fatal stop ends the loop and leaves run()
+    // afterwards.
+    void guarded(const std::function<void()>& step);
+
+    const AppContext& context() const { return *context_; }
     EventQueue& queue() { return queue_; }
     // Posts the step to the loop, which runs it with this runtime if the runtime still lives
     // then. Gives false when the loop cannot take it.
@@ -77,14 +93,40 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     void dispatch_quit(const QuitRequest& request);
 
   protected:
-    ShellRuntime(ShellBuilder&& builder, std::optional<IconImage> window_icon,
-                 EventQueue::Waker waker);
+    // `builtin_platform` may refer to the backend that is being made: it is not called here.
+    ShellRuntime(ShellBuilder&& builder, AppContext&& context, std::string bridge_key,
+                 std::unique_ptr<BuiltinPlatform> builtin_platform, EventQueue::Waker waker);
+
+    const LockedAccessRules& rules() const { return rules_; }
+    const AssetProvider& assets() const { return assets_; }
+    const std::string& bridge_key() const { return bridge_key_; }
+    BuiltinGroups& builtins() { return *builtins_; }
 
     // The shell's own handling of a notice, before the listeners: gives true when the shell
     // itself keeps the window of a close request (its page asked to be told of it).
     virtual bool handle_own_notice(const ShellWindow&, const WindowNotice&) { return false; }
 
   private:
+    // The initial thread, on every backend; a test's runtime may say otherwise.
+    virtual bool on_main_thread_impl() const { return on_initial_thread(); }
+    virtual std::optional<ShellWindow> find_window_impl(std::string_view label) = 0;
+    virtual ShellStatus create_window_impl(const WindowSettings& settings) = 0;
+    // Runs the platform loop until stop_loop_impl or the platform ends it.
+    virtual void run_loop_impl() = 0;
+    virtual void stop_loop_impl(std::int32_t exit_code) = 0;
+    virtual ShellStatus apply_window_request_impl(const WindowRequest& request) = 0;
+    virtual ShellStatus create_tray_impl(const TraySettings& settings) = 0;
+    virtual void release_impl() = 0;
+
+    // Behind a pointer, so that the files of a backend need not all read its settings.
+    std::unique_ptr<AppContext> context_;
+    LockedAccessRules rules_;
+    AssetProvider assets_;
+    std::string bridge_key_;
+    std::unique_ptr<BuiltinPlatform> builtin_platform_;
+    std::unique_ptr<BuiltinGroups> builtins_;
+    std::int32_t exit_code_ = 0;
+    std::exception_ptr fatal_;
     EventQueue queue_;
     std::optional<IconImage> window_icon_;
     SetupStep setup_step_;

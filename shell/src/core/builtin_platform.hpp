@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/web_view_handle.hpp"
+
 namespace shell {
 
 struct PhysicalSize {
@@ -56,10 +58,10 @@ class BuiltinPlatform {
     virtual std::optional<WindowFacts> window_facts(std::string_view label) const = 0;
 
     // Whether the page still exists: its web view may be gone while a listener's handle lives.
-    virtual bool page_is_open(const std::shared_ptr<void>& page) const = 0;
+    virtual bool page_is_open(const std::shared_ptr<PlatformWebView>& page) const = 0;
     // Calls the page's callback `handler` with the event, given as the JSON text of
     // {"event", "id", "payload"}. Called only for pages that are open.
-    virtual void deliver_event(const std::shared_ptr<void>& page, std::uint32_t handler,
+    virtual void deliver_event(const std::shared_ptr<PlatformWebView>& page, std::uint32_t handler,
                                const std::string& event_json) = 0;
 };
 

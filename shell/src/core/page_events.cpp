@@ -7,7 +7,7 @@
 namespace shell {
 
 std::uint32_t PageEvents::listen(std::string event, std::string webview_label,
-                                 std::weak_ptr<void> page, std::uint32_t handler) {
+                                 std::weak_ptr<PlatformWebView> page, std::uint32_t handler) {
     const std::uint32_t id = next_id_++;
     listeners_.push_back(
         {id, std::move(event), std::move(webview_label), std::move(page), handler});

@@ -22,8 +22,8 @@ class PageEvents {
     explicit PageEvents(BuiltinPlatform& platform) : platform_(platform) {}
 
     // Gives the listener's id, by which the page ends the listen.
-    std::uint32_t listen(std::string event, std::string webview_label, std::weak_ptr<void> page,
-                         std::uint32_t handler);
+    std::uint32_t listen(std::string event, std::string webview_label,
+                         std::weak_ptr<PlatformWebView> page, std::uint32_t handler);
     void unlisten(std::string_view event, std::uint32_t event_id);
     // Calls back every listener of the event whose page is open, or only those of the web
     // view `target`. Gives how many were called.
@@ -40,7 +40,7 @@ class PageEvents {
         std::uint32_t id;
         std::string event;
         std::string webview_label;
-        std::weak_ptr<void> page;
+        std::weak_ptr<PlatformWebView> page;
         std::uint32_t handler;
     };
     BuiltinPlatform& platform_;

@@ -1,21 +1,99 @@
 #include "shell/shell_runtime.hpp"
 
 #include <cassert>
+#include <thread>
 #include <utility>
 
+#include "builtin_groups.hpp"
+#include "shell/app_context.hpp"
+#include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/shell_tray.hpp"
 
 namespace shell {
 
-ShellRuntime::ShellRuntime(ShellBuilder&& builder, std::optional<IconImage> window_icon,
+namespace {
+
+// The process's initial thread, recorded while the static initialisers run: the only thread
+// on which the event loop may be made.
+const std::thread::id initial_thread = std::this_thread::get_id();
+
+// The status a fatal stop ends the process with; the loop is told it too.
+constexpr std::int32_t fatal_stop_status = 101;
+
+}  // namespace
+
+ShellRuntime::ShellRuntime(ShellBuilder&& builder, AppContext&& context, std::string bridge_key,
+                           std::unique_ptr<BuiltinPlatform> builtin_platform,
                            EventQueue::Waker waker)
-    : queue_(std::move(waker)),
-      window_icon_(std::move(window_icon)),
+    : context_(std::make_unique<AppContext>(std::move(context))),
+      rules_(std::move(context_->access_rules)),
+      assets_(context_->page_assets),
+      bridge_key_(std::move(bridge_key)),
+      builtin_platform_(std::move(builtin_platform)),
+      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(*context_), *builtin_platform_)),
+      queue_(std::move(waker)),
+      window_icon_(context_->window_icon),
       setup_step_(builder.setup_step),
       window_listeners_(std::move(builder.window_listeners)),
       command_handler_(builder.command_handler) {}
+
+ShellRuntime::~ShellRuntime() = default;
+
+bool ShellRuntime::on_initial_thread() {
+    return std::this_thread::get_id() == initial_thread;
+}
+
+void ShellRuntime::run(ShellApp& app) {
+    // A fatal stop too takes the tray icons away first: the notification area keeps the icon
+    // of a window that has gone until the pointer passes over it.
+    try {
+        for (const WindowSettings& settings : context_->settings.windows) {
+            if (!settings.create) {
+                continue;
+            }
+            ShellStatus created = create_window_impl(settings);
+            if (!created) {
+                throw FatalStop("Failed to setup app: " + created.error().message);
+            }
+        }
+        run_setup_step(app);
+
+        run_loop_impl();
+
+        queue().close();
+        if (fatal_) {
+            std::rethrow_exception(fatal_);
+        }
+    } catch (...) {
+        release_shell_resources(app.handle());
+        throw;
+    }
+    release_shell_resources(app.handle());
+    exit_process(exit_code_);
+}
+
+void ShellRuntime::end_loop(std::int32_t exit_code) {
+    exit_code_ = exit_code;
+    stop_loop_impl(exit_code);
+}
+
+void ShellRuntime::guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const FatalStop&) {
+        if (!fatal_) {
+            fatal_ = std::current_exception();
+        }
+        stop_loop_impl(fatal_stop_status);
+    } catch (const std::exception& failure) {
+        if (!fatal_) {
+            fatal_ = std::make_exception_ptr(FatalStop(failure.what()));
+        }
+        stop_loop_impl(fatal_stop_status);
+    }
+}
 
 bool ShellRuntime::post_to_loop(std::function<void(ShellRuntime&)> step) {
     std::weak_ptr<ShellRuntime> target = weak_from_this();

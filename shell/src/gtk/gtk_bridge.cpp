@@ -65,7 +65,7 @@ void add_start_script(WebKitUserContentManager* content, const std::string& sour
 constexpr const char* reply_body =
     "window.__QUORVANE_INTERNALS__.reply(callback, error, kind, answer);";
 
-void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t callback_id,
+void deliver_answer(const std::weak_ptr<PlatformWebView>& target, std::uint32_t callback_id,
                     std::uint32_t error_id, ReplyKind kind, const std::string& json) {
     auto state = target.lock();
     if (!state || state->view == nullptr) {
@@ -103,9 +103,10 @@ std::optional<std::size_t> string_length(JSCValue* value) {
 
 void GtkRuntime::prepare_content(WindowRecord& record) {
     WebKitUserContentManager* content = record.content.get();
-    const std::vector<std::string> allowed = start_script_allow_list(*context_);
-    add_start_script(content, bridge_init_script(context_->settings.security, bridge_key_), allowed);
-    for (std::string_view script : context_->bridge_scripts) {
+    const std::vector<std::string> allowed = start_script_allow_list(context());
+    add_start_script(content, bridge_init_script(context().settings.security, bridge_key()),
+                     allowed);
+    for (std::string_view script : context().bridge_scripts) {
         add_start_script(content, std::string(script), allowed);
     }
     const std::string signal = std::string("script-message-received::") + bridge_channel;
@@ -147,11 +148,11 @@ void GtkRuntime::on_bridge_message(WindowRecord& record, WebKitJavascriptResult*
     }
     const WebViewHandle source{record.label, record.label, record.view_state};
     const char* page = webkit_web_view_get_uri(record.webview);
-    std::weak_ptr<WebViewState> target = record.view_state;
-    const BridgeState state{bridge_key_, rules_, command_handler(), *builtins_};
+    std::weak_ptr<PlatformWebView> target = record.view_state;
+    const BridgeState state{bridge_key(), rules(), command_handler(), builtins()};
     dispatch_bridge_message(state, std::move(parsed.value()),
                             MessageSender{page != nullptr ? page : "", source},
-                            page_origin_rules(*context_),
+                            page_origin_rules(context()),
                             [target](std::uint32_t callback_id, std::uint32_t error_id,
                                      ReplyKind kind, const std::string& json) {
                                 deliver_answer(target, callback_id, error_id, kind, json);

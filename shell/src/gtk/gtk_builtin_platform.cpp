@@ -1,13 +1,8 @@
-#include "gtk_builtin_platform.hpp"
-
 #include "gtk_runtime.hpp"
-#include "page_events.hpp"
 
 namespace shell::gtk {
 
-namespace {
-
-WindowFacts facts_of(const WindowRecord& record) {
+WindowFacts GtkRuntime::facts_of(const WindowRecord& record) {
     GtkWidget* widget = record.window.get();
     GtkWindow* window = GTK_WINDOW(widget);
     GdkWindow* surface = gtk_widget_get_window(widget);
@@ -50,42 +45,14 @@ WindowFacts facts_of(const WindowRecord& record) {
     return facts;
 }
 
-WebKitWebView* live_view(const std::shared_ptr<void>& page) {
-    return page ? static_cast<WebViewState*>(page.get())->view : nullptr;
+bool GtkRuntime::page_is_live(const PlatformWebView& page) {
+    return page.view != nullptr;
 }
 
-}  // namespace
-
-std::vector<std::string> GtkBuiltinPlatform::window_labels() const {
-    std::vector<std::string> labels;
-    for (const WindowRecord* record : runtime_.windows()) {
-        labels.push_back(record->label);
-    }
-    return labels;
-}
-
-std::optional<WindowFacts> GtkBuiltinPlatform::window_facts(std::string_view label) const {
-    for (const WindowRecord* record : runtime_.windows()) {
-        if (record->label == label) {
-            return facts_of(*record);
-        }
-    }
-    return std::nullopt;
-}
-
-bool GtkBuiltinPlatform::page_is_open(const std::shared_ptr<void>& page) const {
-    return live_view(page) != nullptr;
-}
-
-void GtkBuiltinPlatform::deliver_event(const std::shared_ptr<void>& page, std::uint32_t handler,
-                                       const std::string& event_json) {
-    WebKitWebView* view = live_view(page);
-    if (view == nullptr) {
-        return;
-    }
-    const std::string script = event_callback_script(handler, event_json);
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+void GtkRuntime::run_page_script(PlatformWebView& page, const std::string& script) {
+    webkit_web_view_evaluate_javascript(page.view, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 }  // namespace shell::gtk

@@ -23,7 +23,7 @@ std::string canonical_page_url(std::string_view uri) {
 void GtkRuntime::on_page_request(WebKitURISchemeRequest* request) {
     const std::string url = canonical_page_url(webkit_uri_scheme_request_get_uri(request));
     PageResponse response =
-        serve_page_request(assets_, url, {}, context_->settings.security.response_headers);
+        serve_page_request(assets(), url, {}, context().settings.security.response_headers);
 
     const gsize length = response.body.size();
     GBytes* body = g_bytes_new(response.body.data(), length);

@@ -2,9 +2,9 @@
 
 #include <gdk/gdkx.h>
 
-#include <thread>
 #include <utility>
 
+#include "build_shell_on.hpp"
 #include "shell/app_context.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
@@ -13,10 +13,6 @@
 namespace shell::gtk {
 
 namespace {
-
-// The process's initial thread, recorded while the static initialisers run: the only thread
-// on which the event loop may be made.
-const std::thread::id initial_thread = std::this_thread::get_id();
 
 bool wake_main_loop() {
     g_main_context_wakeup(g_main_context_default());
@@ -50,13 +46,8 @@ GSourceFuncs queue_source_funcs = {
 }  // namespace
 
 GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
-    : ShellRuntime(std::move(builder), context.window_icon, &wake_main_loop),
-      context_(std::make_unique<AppContext>(std::move(context))),
-      rules_(std::move(context_->access_rules)),
-      assets_(context_->page_assets),
-      bridge_key_(make_bridge_key()),
-      builtin_platform_(*this),
-      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(*context_), builtin_platform_)) {}
+    : BackendRuntime(std::move(builder), std::move(context), make_bridge_key(),
+                     std::make_unique<ShellBuiltinPlatform<GtkRuntime>>(*this), &wake_main_loop) {}
 
 GtkRuntime::~GtkRuntime() {
     trays_.clear();
@@ -72,9 +63,6 @@ GtkRuntime::~GtkRuntime() {
 
 ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& builder,
                                                             AppContext&& context) {
-    if (std::this_thread::get_id() != initial_thread) {
-        throw FatalStop("the event loop must be created on the main thread");
-    }
     if (!gtk_init_check(nullptr, nullptr)) {
         return ShellError{"cannot open the display (is DISPLAY set to a running X server?)"};
     }
@@ -92,86 +80,25 @@ ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& build
     return runtime;
 }
 
-bool GtkRuntime::on_main_thread() const {
-    return std::this_thread::get_id() == initial_thread;
-}
-
-void GtkRuntime::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const FatalStop&) {
-        if (!fatal_) {
-            fatal_ = std::current_exception();
-        }
-        g_main_loop_quit(loop_);
-    } catch (const std::exception& failure) {
-        if (!fatal_) {
-            fatal_ = std::make_exception_ptr(FatalStop(failure.what()));
-        }
-        g_main_loop_quit(loop_);
-    }
-}
-
 void GtkRuntime::drain_queue() {
     if (auto event = queue().take()) {
         guarded(*event);
     }
 }
 
-void GtkRuntime::run(ShellApp& app) {
-    // A fatal stop too takes the tray icons away first, as the Windows backend does.
-    try {
-        for (const WindowSettings& settings : context_->settings.windows) {
-            if (!settings.create) {
-                continue;
-            }
-            ShellStatus created = create_window(settings);
-            if (!created) {
-                throw FatalStop("Failed to setup app: " + created.error().message);
-            }
-        }
-        run_setup_step(app);
+void GtkRuntime::run_loop_impl() {
+    queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));
+    reinterpret_cast<QueueSource*>(queue_source_)->runtime = this;
+    g_source_attach(queue_source_, nullptr);
 
-        queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));
-        reinterpret_cast<QueueSource*>(queue_source_)->runtime = this;
-        g_source_attach(queue_source_, nullptr);
-
-        g_main_loop_run(loop_);
-
-        queue().close();
-        if (fatal_) {
-            std::rethrow_exception(fatal_);
-        }
-    } catch (...) {
-        release_shell_resources(app.handle());
-        throw;
-    }
-    release_shell_resources(app.handle());
-    exit_process(exit_code_);
+    g_main_loop_run(loop_);
 }
 
-void GtkRuntime::end_loop(std::int32_t exit_code) {
-    exit_code_ = exit_code;
+void GtkRuntime::stop_loop_impl(std::int32_t) {
     g_main_loop_quit(loop_);
 }
 
-WindowRecord* GtkRuntime::window_by_id(std::uint32_t id) {
-    return window_in(windows_, id);
-}
-
-std::vector<const WindowRecord*> GtkRuntime::windows() const {
-    return windows_in(windows_);
-}
-
-ShellWindow GtkRuntime::shell_window(const WindowRecord& record) {
-    return shell_window_of(ShellHandle{shared_from_this()}, record);
-}
-
-std::optional<ShellWindow> GtkRuntime::find_window(std::string_view label) {
-    return find_window_in(ShellHandle{shared_from_this()}, windows_, label);
-}
-
-ShellStatus GtkRuntime::apply_window_request(const WindowRequest& request) {
+ShellStatus GtkRuntime::apply_window_request_impl(const WindowRequest& request) {
     WindowRecord* record = window_by_id(request.window_id);
     if (record == nullptr) {
         return ShellError{"no window with id " + std::to_string(request.window_id)};
@@ -219,7 +146,7 @@ ShellStatus GtkRuntime::apply_window_request(const WindowRequest& request) {
     return shell_success();
 }
 
-void GtkRuntime::release_platform_resources() {
+void GtkRuntime::release_impl() {
     for (auto& tray : trays_) {
         tray->signals.clear();
         if (tray->icon) {
@@ -242,11 +169,7 @@ void GtkRuntime::release_platform_resources() {
 namespace shell {
 
 ShellResult<ShellApp> build_shell(ShellBuilder&& builder, AppContext&& context) {
-    auto runtime = gtk::GtkRuntime::create(std::move(builder), std::move(context));
-    if (!runtime) {
-        return runtime.error();
-    }
-    return ShellApp(std::move(runtime).value());
+    return build_shell_on<gtk::GtkRuntime>(std::move(builder), std::move(context));
 }
 
 }  // namespace shell

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "backend_runtime.hpp"
 #include "builtin_groups.hpp"
-#include "gtk_builtin_platform.hpp"
 #include "gtk_object.hpp"
 #include "shell/asset_provider.hpp"
 #include "shell/bridge_dispatch.hpp"
@@ -22,17 +22,22 @@
 #include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/shell_runtime.hpp"
+#include "shell_builtin_platform.hpp"
 #include "window_table.hpp"
+
+namespace shell {
+
+// What a web view's handle points at; outlives the widget so late answers find it gone.
+struct PlatformWebView {
+    WebKitWebView* view = nullptr;  // cleared when the widget is destroyed
+    std::string label;
+};
+
+}  // namespace shell
 
 namespace shell::gtk {
 
 class GtkRuntime;
-
-// What a web view's handle points at; outlives the widget so late answers find it gone.
-struct WebViewState {
-    WebKitWebView* view = nullptr;  // cleared when the widget is destroyed
-    std::string label;
-};
 
 struct WindowRecord {
     GtkRuntime* runtime = nullptr;  // what the record's signal callbacks reach
@@ -41,7 +46,7 @@ struct WindowRecord {
     GObjectRef<GtkWidget> window;
     WebKitWebView* webview = nullptr;  // owned by the window
     GObjectRef<WebKitUserContentManager> content;
-    std::shared_ptr<WebViewState> view_state;
+    std::shared_ptr<PlatformWebView> view_state;
     // Disconnected first: declared after the objects they point at.
     SignalConnections signals;
     int last_x = 0;
@@ -67,28 +72,17 @@ struct TrayRecord {
 
 // The shell on GTK 3 and WebKitGTK: the GLib main loop, windows with web views, the page
 // server behind a URI scheme, the script bridge and the tray.
-class GtkRuntime final : public ShellRuntime {
+class GtkRuntime final : public BackendRuntime<WindowRecord> {
   public:
     static ShellResult<std::shared_ptr<GtkRuntime>> create(ShellBuilder&& builder,
                                                            AppContext&& context);
     ~GtkRuntime() override;
 
-    bool on_main_thread() const override;
-    std::optional<ShellWindow> find_window(std::string_view label) override;
-    ShellStatus apply_window_request(const WindowRequest& request) override;
-    ShellStatus create_tray(const TraySettings& settings) override;
-    void end_loop(std::int32_t exit_code) override;
-    void release_platform_resources() override;
-    [[noreturn]] void run(ShellApp& app) override;
-
-    // Runs a step of a GTK callback; a fatal stop ends the loop and leaves run() afterwards.
-    void guarded(const std::function<void()>& step);
-
-    const AppContext& context() const { return *context_; }
-    WindowRecord* window_by_id(std::uint32_t id);
-    // The shell's handle on the record's window and its web view.
-    ShellWindow shell_window(const WindowRecord& record);
-    std::vector<const WindowRecord*> windows() const;
+    // The built-in groups' platform side: windows' state from GTK and GDK, event callbacks
+    // run in the page through WebKit.
+    static WindowFacts facts_of(const WindowRecord& record);
+    static bool page_is_live(const PlatformWebView& page);
+    static void run_page_script(PlatformWebView& page, const std::string& script);
 
     // Pieces of the backend, one file each.
     void on_page_request(WebKitURISchemeRequest* request);
@@ -103,25 +97,21 @@ class GtkRuntime final : public ShellRuntime {
   private:
     GtkRuntime(ShellBuilder&& builder, AppContext&& context);
 
-    ShellStatus create_window(const WindowSettings& settings);
+    ShellStatus create_window_impl(const WindowSettings& settings) override;
+    void run_loop_impl() override;
+    void stop_loop_impl(std::int32_t exit_code) override;
+    ShellStatus apply_window_request_impl(const WindowRequest& request) override;
+    ShellStatus create_tray_impl(const TraySettings& settings) override;
+    void release_impl() override;
+
     void prepare_content(WindowRecord& record);
     void drain_queue();
 
-    // Behind a pointer, so that the files of the backend need not all read its settings.
-    std::unique_ptr<AppContext> context_;
-    LockedAccessRules rules_;
-    AssetProvider assets_;
-    std::string bridge_key_;
-    GtkBuiltinPlatform builtin_platform_;
-    std::unique_ptr<BuiltinGroups> builtins_;
     GMainLoop* loop_ = nullptr;
     GSource* queue_source_ = nullptr;
     GObjectRef<WebKitWebContext> web_context_;
-    WindowTable<WindowRecord> windows_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;
-    std::int32_t exit_code_ = 0;
-    std::exception_ptr fatal_;
 
     friend struct QueueSource;
 };

@@ -90,7 +90,7 @@ void on_menu_item(GtkMenuItem* item, gpointer data) {
 
 }  // namespace
 
-ShellStatus GtkRuntime::create_tray(const TraySettings& settings) {
+ShellStatus GtkRuntime::create_tray_impl(const TraySettings& settings) {
     auto tray = std::make_unique<TrayRecord>();
     tray->runtime = this;
     tray->id = settings.id;

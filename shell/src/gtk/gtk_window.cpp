@@ -144,7 +144,7 @@ void show_as_configured(WindowRecord& record, const WindowSettings& settings) {
 
 }  // namespace
 
-ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
+ShellStatus GtkRuntime::create_window_impl(const WindowSettings& settings) {
     GObjectRef<GdkPixbuf> icon;
     if (window_icon()) {
         icon = pixbuf_from_icon(*window_icon());
@@ -164,11 +164,11 @@ ShellStatus GtkRuntime::create_window(const WindowSettings& settings) {
     record->webview = make_web_view(web_context_.get(), record->content.get(), settings);
     gtk_container_add(GTK_CONTAINER(record->window.get()), GTK_WIDGET(record->webview));
     record->view_state =
-        std::make_shared<WebViewState>(WebViewState{record->webview, record->label});
+        std::make_shared<PlatformWebView>(PlatformWebView{record->webview, record->label});
     connect_window_signals(*record);
 
-    keep_to_own_pages(record->webview, *context_);
-    webkit_web_view_load_uri(record->webview, window_start_url(settings, *context_).c_str());
+    keep_to_own_pages(record->webview, context());
+    webkit_web_view_load_uri(record->webview, window_start_url(settings, context()).c_str());
     show_as_configured(*record, settings);
     windows_.emplace(record->id, std::move(record));
     return shell_success();
@@ -188,7 +188,7 @@ gboolean GtkRuntime::on_close_request(WindowRecord& record) {
 
 bool GtkRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
     return notice.kind == WindowNoticeKind::close_requested &&
-           builtins_->page_events().announce_close_request(window.webview().webview_label);
+           builtins().page_events().announce_close_request(window.webview().webview_label);
 }
 
 void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {

@@ -28,7 +28,7 @@ namespace {
 
 using CoTaskText = UniqueHandle<LPWSTR, &CoTaskMemFree>;
 
-void deliver_answer(const std::weak_ptr<WebViewState>& target, std::uint32_t callback_id,
+void deliver_answer(const std::weak_ptr<PlatformWebView>& target, std::uint32_t callback_id,
                     std::uint32_t error_id, ReplyKind kind, const std::string& json) {
     auto state = target.lock();
     if (!state || !state->webview) {
@@ -106,10 +106,10 @@ void Win32Runtime::on_bridge_message(WindowRecord& record,
     }
 
     const WebViewHandle webview{record.label, record.label, record.view_state};
-    std::weak_ptr<WebViewState> target = record.view_state;
-    const BridgeState state{bridge_key_, rules_, command_handler(), *builtins_};
+    std::weak_ptr<PlatformWebView> target = record.view_state;
+    const BridgeState state{bridge_key(), rules(), command_handler(), builtins()};
     dispatch_bridge_message(state, std::move(parsed.value()), MessageSender{source, webview},
-                            page_origin_rules(context_),
+                            page_origin_rules(context()),
                             [target](std::uint32_t callback_id, std::uint32_t error_id,
                                      ReplyKind kind, const std::string& json) {
                                 deliver_answer(target, callback_id, error_id, kind, json);

@@ -1,9 +1,7 @@
-#include "win32_builtin_platform.hpp"
+#include "win32_runtime.hpp"
 
 #include <string>
 
-#include "page_events.hpp"
-#include "win32_runtime.hpp"
 #include "win32_text.hpp"
 
 namespace shell::win32 {
@@ -30,7 +28,9 @@ bool closable(HWND window) {
     return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
 }
 
-WindowFacts facts_of(const WindowRecord& record) {
+}  // namespace
+
+WindowFacts Win32Runtime::facts_of(const WindowRecord& record) {
     HWND window = record.window.get();
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
@@ -70,44 +70,15 @@ WindowFacts facts_of(const WindowRecord& record) {
     return facts;
 }
 
-ICoreWebView2* live_view(const std::shared_ptr<void>& page) {
-    return page ? static_cast<WebViewState*>(page.get())->webview.get() : nullptr;
+bool Win32Runtime::page_is_live(const PlatformWebView& page) {
+    return static_cast<bool>(page.webview);
 }
 
-}  // namespace
-
-std::vector<std::string> Win32BuiltinPlatform::window_labels() const {
-    std::vector<std::string> labels;
-    for (const WindowRecord* record : runtime_.windows()) {
-        labels.push_back(record->label);
-    }
-    return labels;
-}
-
-std::optional<WindowFacts> Win32BuiltinPlatform::window_facts(std::string_view label) const {
-    for (const WindowRecord* record : runtime_.windows()) {
-        if (record->label == label) {
-            return facts_of(*record);
-        }
-    }
-    return std::nullopt;
-}
-
-bool Win32BuiltinPlatform::page_is_open(const std::shared_ptr<void>& page) const {
-    return live_view(page) != nullptr;
-}
-
-void Win32BuiltinPlatform::deliver_event(const std::shared_ptr<void>& page, std::uint32_t handler,
-                                         const std::string& event_json) {
-    ICoreWebView2* view = live_view(page);
-    if (view == nullptr) {
-        return;
-    }
-    const std::wstring script = to_wide(event_callback_script(handler, event_json));
+void Win32Runtime::run_page_script(PlatformWebView& page, const std::string& script) {
     auto done = make_callback<ICoreWebView2ExecuteScriptCompletedHandler>(
         IID_ICoreWebView2ExecuteScriptCompletedHandler,
         [](HRESULT, LPCWSTR) -> HRESULT { return S_OK; });
-    view->ExecuteScript(script.c_str(), done.get());
+    page.webview->ExecuteScript(to_wide(script).c_str(), done.get());
 }
 
 }  // namespace shell::win32

@@ -107,7 +107,7 @@ bool Win32Runtime::answer_from_page_server(ICoreWebView2WebResourceRequestedEven
         url = take_co_string(uri);
     }
     PageResponse answer =
-        serve_page_request(assets_, url, {}, context_.settings.security.response_headers);
+        serve_page_request(assets(), url, {}, context().settings.security.response_headers);
 
     ComPtr<IStream> body = ComPtr<IStream>::adopt(
         SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));

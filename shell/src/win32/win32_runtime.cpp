@@ -4,20 +4,13 @@
 
 #include <utility>
 
+#include "build_shell_on.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
 #include "win32_text.hpp"
 
 namespace shell::win32 {
-
-namespace {
-
-// The process's initial thread, recorded while the static initialisers run: the only thread
-// on which the event loop may be made.
-const DWORD initial_thread = GetCurrentThreadId();
-
-}  // namespace
 
 LRESULT CALLBACK loop_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
@@ -35,17 +28,12 @@ LRESULT CALLBACK loop_window_procedure(HWND window, UINT message, WPARAM wparam,
 }
 
 Win32Runtime::Win32Runtime(ShellBuilder&& builder, AppContext&& context)
-    : ShellRuntime(std::move(builder), context.window_icon,
-                   [this] {
-                       return loop_window_ &&
-                              PostMessageW(loop_window_.get(), wake_message, 0, 0) != 0;
-                   }),
-      context_(std::move(context)),
-      rules_(std::move(context_.access_rules)),
-      assets_(context_.page_assets),
-      bridge_key_(make_bridge_key()),
-      builtin_platform_(*this),
-      builtins_(std::make_unique<BuiltinGroups>(app_facts_of(context_), builtin_platform_)),
+    : BackendRuntime(std::move(builder), std::move(context), make_bridge_key(),
+                     std::make_unique<ShellBuiltinPlatform<Win32Runtime>>(*this),
+                     [this] {
+                         return loop_window_ &&
+                                PostMessageW(loop_window_.get(), wake_message, 0, 0) != 0;
+                     }),
       instance_(GetModuleHandleW(nullptr)) {}
 
 Win32Runtime::~Win32Runtime() {
@@ -92,9 +80,6 @@ ShellStatus Win32Runtime::register_window_classes() {
 
 ShellResult<std::shared_ptr<Win32Runtime>> Win32Runtime::create(ShellBuilder&& builder,
                                                                 AppContext&& context) {
-    if (GetCurrentThreadId() != initial_thread) {
-        throw FatalStop("the event loop must be created on the main thread");
-    }
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(com)) {
         return ShellError{"COM cannot be initialised single-threaded (HRESULT " +
@@ -120,7 +105,7 @@ ShellResult<std::shared_ptr<Win32Runtime>> Win32Runtime::create(ShellBuilder&& b
         return loader.error();
     }
     runtime->loader_ = std::move(loader).value();
-    auto folder = user_data_folder(runtime->context_.settings.identifier);
+    auto folder = user_data_folder(runtime->context().settings.identifier);
     if (!folder) {
         return folder.error();
     }
@@ -130,28 +115,6 @@ ShellResult<std::shared_ptr<Win32Runtime>> Win32Runtime::create(ShellBuilder&& b
     }
     runtime->environment_ = std::move(environment).value();
     return runtime;
-}
-
-bool Win32Runtime::on_main_thread() const {
-    return GetCurrentThreadId() == initial_thread;
-}
-
-void Win32Runtime::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const FatalStop&) {
-        if (!fatal_) {
-            fatal_ = std::current_exception();
-        }
-        ending_ = true;
-        PostQuitMessage(101);
-    } catch (const std::exception& failure) {
-        if (!fatal_) {
-            fatal_ = std::make_exception_ptr(FatalStop(failure.what()));
-        }
-        ending_ = true;
-        PostQuitMessage(101);
-    }
 }
 
 void Win32Runtime::drain_queue() {
@@ -165,71 +128,29 @@ void Win32Runtime::drain_queue() {
     }
 }
 
-void Win32Runtime::run(ShellApp& app) {
-    // A fatal stop too takes the tray icons away first: the notification area keeps the icon
-    // of a window that has gone until the pointer passes over it.
-    try {
-        for (const WindowSettings& settings : context_.settings.windows) {
-            if (!settings.create) {
-                continue;
-            }
-            ShellStatus created = create_window(settings);
-            if (!created) {
-                throw FatalStop("Failed to setup app: " + created.error().message);
-            }
-        }
-        run_setup_step(app);
-
-        running_ = true;
-        if (queue().has_pending()) {
-            PostMessageW(loop_window_.get(), wake_message, 0, 0);
-        }
-        MSG message;
-        while (!ending_) {
-            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-            if (got <= 0) {
-                break;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-
-        queue().close();
-        if (fatal_) {
-            std::rethrow_exception(fatal_);
-        }
-    } catch (...) {
-        release_shell_resources(app.handle());
-        throw;
+void Win32Runtime::run_loop_impl() {
+    running_ = true;
+    if (queue().has_pending()) {
+        PostMessageW(loop_window_.get(), wake_message, 0, 0);
     }
-    release_shell_resources(app.handle());
-    exit_process(exit_code_);
+    MSG message;
+    while (!ending_) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
-void Win32Runtime::end_loop(std::int32_t exit_code) {
-    exit_code_ = exit_code;
+void Win32Runtime::stop_loop_impl(std::int32_t exit_code) {
     ending_ = true;
     // Also ends a modal loop (a menu, a move) that runs inside the message being handled.
     PostQuitMessage(exit_code);
 }
 
-WindowRecord* Win32Runtime::window_by_id(std::uint32_t id) {
-    return window_in(windows_, id);
-}
-
-std::vector<const WindowRecord*> Win32Runtime::windows() const {
-    return windows_in(windows_);
-}
-
-ShellWindow Win32Runtime::shell_window(const WindowRecord& record) {
-    return shell_window_of(ShellHandle{shared_from_this()}, record);
-}
-
-std::optional<ShellWindow> Win32Runtime::find_window(std::string_view label) {
-    return find_window_in(ShellHandle{shared_from_this()}, windows_, label);
-}
-
-void Win32Runtime::release_platform_resources() {
+void Win32Runtime::release_impl() {
     for (auto& tray : trays_) {
         NOTIFYICONDATAW data{};
         data.cbSize = sizeof data;
@@ -253,11 +174,7 @@ void Win32Runtime::release_platform_resources() {
 namespace shell {
 
 ShellResult<ShellApp> build_shell(ShellBuilder&& builder, AppContext&& context) {
-    auto runtime = win32::Win32Runtime::create(std::move(builder), std::move(context));
-    if (!runtime) {
-        return runtime.error();
-    }
-    return ShellApp(std::move(runtime).value());
+    return build_shell_on<win32::Win32Runtime>(std::move(builder), std::move(context));
 }
 
 }  // namespace shell

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backend_runtime.hpp"
 #include "builtin_groups.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
@@ -17,22 +18,27 @@
 #include "shell/menu.hpp"
 #include "shell/request_origin.hpp"
 #include "shell/shell_runtime.hpp"
-#include "win32_builtin_platform.hpp"
+#include "shell_builtin_platform.hpp"
 #include "win32_com.hpp"
 #include "win32_handles.hpp"
 #include "win32_loader.hpp"
 #include "win32_webview2.hpp"
 #include "window_table.hpp"
 
+namespace shell {
+
+// What a web view's handle points at; outlives the window so late answers find it gone.
+struct PlatformWebView {
+    win32::ComPtr<ICoreWebView2>
+        webview;  // set once the controller is there, cleared with the window
+    std::string label;
+};
+
+}  // namespace shell
+
 namespace shell::win32 {
 
 class Win32Runtime;
-
-// What a web view's handle points at; outlives the window so late answers find it gone.
-struct WebViewState {
-    ComPtr<ICoreWebView2> webview;  // set once the controller is there, cleared with the window
-    std::string label;
-};
 
 // One event registration on a web view, removed when its owner goes.
 class WebViewEvent {
@@ -75,7 +81,7 @@ struct WindowRecord {
     bool devtools = false;
     bool scripts_enabled = true;
     ComPtr<ICoreWebView2Controller> controller;
-    std::shared_ptr<WebViewState> view_state;
+    std::shared_ptr<PlatformWebView> view_state;
     std::size_t scripts_added = 0;
     // Removed first: declared after the objects they point at.
     std::vector<WebViewEvent> events;
@@ -99,26 +105,17 @@ struct TrayRecord {
 // The shell on Win32 and WebView2: a GetMessageW loop with COM single-threaded on the main
 // thread, windows hosting a WebView2 controller, the page server behind a resource filter on
 // the page origin, the script bridge through web messages, and a notification-area icon.
-class Win32Runtime final : public ShellRuntime {
+class Win32Runtime final : public BackendRuntime<WindowRecord> {
   public:
     static ShellResult<std::shared_ptr<Win32Runtime>> create(ShellBuilder&& builder,
                                                              AppContext&& context);
     ~Win32Runtime() override;
 
-    bool on_main_thread() const override;
-    std::optional<ShellWindow> find_window(std::string_view label) override;
-    ShellStatus apply_window_request(const WindowRequest& request) override;
-    ShellStatus create_tray(const TraySettings& settings) override;
-    void end_loop(std::int32_t exit_code) override;
-    void release_platform_resources() override;
-    [[noreturn]] void run(ShellApp& app) override;
-
-    // Runs a step of a system callback; a fatal stop ends the loop and leaves run() afterwards.
-    void guarded(const std::function<void()>& step);
-
-    const AppContext& context() const { return context_; }
-    WindowRecord* window_by_id(std::uint32_t id);
-    std::vector<const WindowRecord*> windows() const;
+    // The built-in groups' platform side: windows' state from the window manager of the
+    // system, event callbacks run in the page through the web view's ExecuteScript.
+    static WindowFacts facts_of(const WindowRecord& record);
+    static bool page_is_live(const PlatformWebView& page);
+    static void run_page_script(PlatformWebView& page, const std::string& script);
 
     // Pieces of the backend, one file each; called from the window procedures.
     LRESULT on_window_message(WindowRecord& record, UINT message, WPARAM wparam, LPARAM lparam);
@@ -131,8 +128,14 @@ class Win32Runtime final : public ShellRuntime {
   private:
     Win32Runtime(ShellBuilder&& builder, AppContext&& context);
 
+    ShellStatus create_window_impl(const WindowSettings& settings) override;
+    void run_loop_impl() override;
+    void stop_loop_impl(std::int32_t exit_code) override;
+    ShellStatus apply_window_request_impl(const WindowRequest& request) override;
+    ShellStatus create_tray_impl(const TraySettings& settings) override;
+    void release_impl() override;
+
     ShellStatus register_window_classes();
-    ShellStatus create_window(const WindowSettings& settings);
     void size_window(WindowRecord& record, const WindowSettings& settings);
     ShellStatus start_webview(WindowRecord& record);
     void on_controller_created(std::uint32_t id, HRESULT result, ICoreWebView2Controller* made);
@@ -148,19 +151,12 @@ class Win32Runtime final : public ShellRuntime {
     bool on_close_request(WindowRecord& record);
     void on_window_notice(WindowRecord& record, WindowNotice notice);
     void on_window_destroyed(WindowRecord& record);
-    ShellWindow shell_window(const WindowRecord& record);
     std::vector<std::wstring> start_scripts() const;
 
     void add_tray_icon(TrayRecord& tray);
     void on_tray_pointer(TrayRecord& tray, UINT event, POINT at);
     void open_tray_menu(TrayRecord& tray, POINT at);
 
-    AppContext context_;
-    LockedAccessRules rules_;
-    AssetProvider assets_;
-    std::string bridge_key_;
-    Win32BuiltinPlatform builtin_platform_;
-    std::unique_ptr<BuiltinGroups> builtins_;
     HINSTANCE instance_ = nullptr;
     WebViewLoader loader_;
     ComPtr<ICoreWebView2Environment> environment_;
@@ -170,14 +166,11 @@ class Win32Runtime final : public ShellRuntime {
     std::vector<ComPtr<ICoreWebView2Deferral>> held_requests_;
     UniqueWindow loop_window_;
     UINT taskbar_created_message_ = 0;
-    WindowTable<WindowRecord> windows_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;
     UINT next_tray_icon_id_ = 1;
     bool running_ = false;
     bool ending_ = false;
-    std::int32_t exit_code_ = 0;
-    std::exception_ptr fatal_;
 };
 
 // Window classes and messages of the backend.

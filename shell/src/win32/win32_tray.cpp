@@ -91,7 +91,7 @@ LRESULT CALLBACK tray_window_procedure(HWND window, UINT message, WPARAM wparam,
     return tray->runtime->on_tray_message(*tray, message, wparam, lparam);
 }
 
-ShellStatus Win32Runtime::create_tray(const TraySettings& settings) {
+ShellStatus Win32Runtime::create_tray_impl(const TraySettings& settings) {
     auto tray = std::make_unique<TrayRecord>();
     tray->runtime = this;
     tray->id = settings.id;

@@ -162,7 +162,7 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
         settings->put_AreDefaultScriptDialogsEnabled(TRUE);
     }
 
-    const LocalOriginRules rules = page_origin_rules(context_);
+    const LocalOriginRules rules = page_origin_rules(context());
     // A link, a script, a dropped address, a redirect or the back list: nothing leaves the
     // application's own pages, in the top frame or in any other.
     auto on_navigation = [rules](ICoreWebView2*,
@@ -271,9 +271,9 @@ void Win32Runtime::add_next_script(std::uint32_t id) {
 std::vector<std::wstring> Win32Runtime::start_scripts() const {
     std::vector<std::wstring> scripts;
     scripts.push_back(to_wide(
-        own_pages_only(bridge_init_script(context_.settings.security, bridge_key_), context_)));
-    for (std::string_view script : context_.bridge_scripts) {
-        scripts.push_back(to_wide(own_pages_only(script, context_)));
+        own_pages_only(bridge_init_script(context().settings.security, bridge_key()), context())));
+    for (std::string_view script : context().bridge_scripts) {
+        scripts.push_back(to_wide(own_pages_only(script, context())));
     }
     return scripts;
 }

@@ -83,16 +83,16 @@ LRESULT CALLBACK app_window_procedure(HWND window, UINT message, WPARAM wparam, 
     return record->runtime->on_window_message(*record, message, wparam, lparam);
 }
 
-ShellStatus Win32Runtime::create_window(const WindowSettings& settings) {
+ShellStatus Win32Runtime::create_window_impl(const WindowSettings& settings) {
     auto record = std::make_unique<WindowRecord>();
     record->runtime = this;
     record->id = next_window_id_++;
     record->label = settings.label;
     record->limits = {settings.minWidth, settings.minHeight, settings.maxWidth, settings.maxHeight};
-    record->start_url = to_wide(window_start_url(settings, context_));
+    record->start_url = to_wide(window_start_url(settings, context()));
     record->devtools = settings.devtools.value_or(false);
     record->scripts_enabled = !settings.javascriptDisabled;
-    record->view_state = std::make_shared<WebViewState>();
+    record->view_state = std::make_shared<PlatformWebView>();
     record->view_state->label = record->label;
 
     if (window_icon()) {
@@ -284,7 +284,7 @@ void Win32Runtime::on_window_notice(WindowRecord& record, WindowNotice notice) {
 
 bool Win32Runtime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
     return notice.kind == WindowNoticeKind::close_requested &&
-           builtins_->page_events().announce_close_request(window.webview().webview_label);
+           builtins().page_events().announce_close_request(window.webview().webview_label);
 }
 
 void Win32Runtime::on_window_destroyed(WindowRecord& record) {
@@ -308,7 +308,7 @@ void Win32Runtime::on_window_destroyed(WindowRecord& record) {
     }
 }
 
-ShellStatus Win32Runtime::apply_window_request(const WindowRequest& request) {
+ShellStatus Win32Runtime::apply_window_request_impl(const WindowRequest& request) {
     WindowRecord* record = window_by_id(request.window_id);
     if (record == nullptr) {
         return ShellError{"no window with id " + std::to_string(request.window_id)};

@@ -14,10 +14,11 @@
 #include "shell/reply_channel.hpp"
 
 // A page of the fake platform; closing it is what a destroyed web view does.
-struct FakePage {
+struct shell::PlatformWebView {
     std::string label;
     bool open = true;
 };
+using FakePage = shell::PlatformWebView;
 
 // Windows given by their facts; delivered events recorded.
 class FakePlatform final : public shell::BuiltinPlatform {
@@ -45,14 +46,13 @@ class FakePlatform final : public shell::BuiltinPlatform {
         return std::nullopt;
     }
 
-    bool page_is_open(const std::shared_ptr<void>& page) const override {
-        return static_cast<FakePage*>(page.get())->open;
+    bool page_is_open(const std::shared_ptr<shell::PlatformWebView>& page) const override {
+        return page->open;
     }
 
-    void deliver_event(const std::shared_ptr<void>& page, std::uint32_t handler,
+    void deliver_event(const std::shared_ptr<shell::PlatformWebView>& page, std::uint32_t handler,
                        const std::string& event_json) override {
-        delivered.push_back({static_cast<FakePage*>(page.get())->label, handler,
-                             nlohmann::json::parse(event_json)});
+        delivered.push_back({page->label, handler, nlohmann::json::parse(event_json)});
     }
 
     std::vector<std::pair<std::string, shell::WindowFacts>> windows;

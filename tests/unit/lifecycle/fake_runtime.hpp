@@ -5,8 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "builtin_platform.hpp"
+#include "shell/app_context.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/shell_runtime.hpp"
+
+// The built-in groups' platform side of a runtime without windows or pages.
+class NoPlatform final : public shell::BuiltinPlatform {
+  public:
+    std::vector<std::string> window_labels() const override { return {}; }
+    std::optional<shell::WindowFacts> window_facts(std::string_view) const override {
+        return std::nullopt;
+    }
+    bool page_is_open(const std::shared_ptr<shell::PlatformWebView>&) const override {
+        return false;
+    }
+    void deliver_event(const std::shared_ptr<shell::PlatformWebView>&, std::uint32_t,
+                       const std::string&) override {}
+};
 
 // A runtime without a display: records what the shell's operations ask of the backend and
 // runs posted events only when a test drains the queue.
@@ -26,42 +42,6 @@ class FakeRuntime final : public shell::ShellRuntime {
     static std::shared_ptr<FakeRuntime> make(Options options) {
         return std::shared_ptr<FakeRuntime>(new FakeRuntime(std::move(options)));
     }
-
-    // Events the test drains run on the loop, so on the main thread.
-    bool on_main_thread() const override { return options_.main_thread || draining_; }
-
-    std::optional<shell::ShellWindow> find_window(std::string_view label) override {
-        if (!options_.has_window || label != "main") {
-            return std::nullopt;
-        }
-        return shell::ShellWindow(shell::ShellHandle{shared_from_this()}, 7, "main",
-                                  shell::WebViewHandle{"main", "main", nullptr});
-    }
-
-    shell::ShellStatus apply_window_request(const shell::WindowRequest& request) override {
-        if (options_.window_request_failure) {
-            return shell::ShellError{*options_.window_request_failure};
-        }
-        requests.push_back(request);
-        return shell::shell_success();
-    }
-
-    shell::ShellStatus create_tray(const shell::TraySettings& settings) override {
-        if (options_.tray_failure) {
-            return shell::ShellError{*options_.tray_failure};
-        }
-        trays.push_back(settings);
-        return shell::shell_success();
-    }
-
-    void end_loop(std::int32_t exit_code) override { ended_with = exit_code; }
-
-    void release_platform_resources() override {
-        released = true;
-        std::fputs("platform resources released\n", stderr);
-    }
-
-    [[noreturn]] void run(shell::ShellApp&) override { std::abort(); }
 
     // Runs every event posted so far, in order.
     void drain() {
@@ -90,9 +70,56 @@ class FakeRuntime final : public shell::ShellRuntime {
 
   private:
     explicit FakeRuntime(Options options)
-        : ShellRuntime(std::move(options.builder), options.icon,
+        : ShellRuntime(std::move(options.builder), context_with(options.icon), "fake key",
+                       std::make_unique<NoPlatform>(),
                        [reachable = options.loop_reachable] { return reachable; }),
           options_(std::move(options)) {}
+
+    static shell::AppContext context_with(std::optional<shell::IconImage> icon) {
+        shell::AppContext context;
+        context.window_icon = std::move(icon);
+        return context;
+    }
+
+    // Events the test drains run on the loop, so on the main thread.
+    bool on_main_thread_impl() const override { return options_.main_thread || draining_; }
+
+    std::optional<shell::ShellWindow> find_window_impl(std::string_view label) override {
+        if (!options_.has_window || label != "main") {
+            return std::nullopt;
+        }
+        return shell::ShellWindow(shell::ShellHandle{shared_from_this()}, 7, "main",
+                                  shell::WebViewHandle{"main", "main", nullptr});
+    }
+
+    shell::ShellStatus create_window_impl(const shell::WindowSettings&) override {
+        return shell::shell_success();
+    }
+
+    [[noreturn]] void run_loop_impl() override { std::abort(); }
+
+    shell::ShellStatus apply_window_request_impl(const shell::WindowRequest& request) override {
+        if (options_.window_request_failure) {
+            return shell::ShellError{*options_.window_request_failure};
+        }
+        requests.push_back(request);
+        return shell::shell_success();
+    }
+
+    shell::ShellStatus create_tray_impl(const shell::TraySettings& settings) override {
+        if (options_.tray_failure) {
+            return shell::ShellError{*options_.tray_failure};
+        }
+        trays.push_back(settings);
+        return shell::shell_success();
+    }
+
+    void stop_loop_impl(std::int32_t exit_code) override { ended_with = exit_code; }
+
+    void release_impl() override {
+        released = true;
+        std::fputs("platform resources released\n", stderr);
+    }
 
     Options options_;
     bool draining_ = false;

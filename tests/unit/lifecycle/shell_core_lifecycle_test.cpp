@@ -1,3 +1,6 @@
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,24 @@ TEST(WindowRequests, OffTheMainThreadTheyArePostedAndAppliedByTheLoop) {
     runtime->drain();
     ASSERT_EQ(runtime->requests.size(), 1u);
     EXPECT_EQ(runtime->requests[0].operation, shell::WindowOperation::show);
+}
+
+TEST(Guarded, AStepThatFailsEndsTheLoopWithTheFatalStatusOnEveryBackend) {
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        std::optional<std::int32_t> ended_with;
+    };
+    const std::vector<Case> cases = {
+        {"a step that returns", [] {}, std::nullopt},
+        {"a fatal stop", [] { throw shell::FatalStop("stop"); }, 101},
+        {"any other exception", [] { throw std::runtime_error("broken"); }, 101},
+    };
+    for (const Case& c : cases) {
+        auto runtime = FakeRuntime::make({});
+        runtime->guarded(c.step);
+        EXPECT_EQ(runtime->ended_with, c.ended_with) << c.name;
+    }
 }
 
 TEST(TraySettings, AnImageIsTakenOnlyWhenItsBytesMakeWidthTimesHeightPixels) {
