@@ -1,4 +1,4 @@
-#include "shell/bridge_message.hpp"
+#include "bridge_message.hpp"
 
 #include <limits>
 #include <optional>

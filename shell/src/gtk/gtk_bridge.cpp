@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge_init_script.hpp"
+#include "bridge_message.hpp"
 #include "bridge_message_dispatch.hpp"
 #include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
 #include "shell/app_context.hpp"
-#include "shell/bridge_init_script.hpp"
-#include "shell/bridge_message.hpp"
 #include "shell/bridge_scripts.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/reply.hpp"

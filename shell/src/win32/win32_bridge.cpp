@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_init_script.hpp"
+#include "bridge_message.hpp"
 #include "bridge_message_dispatch.hpp"
-#include "shell/bridge_init_script.hpp"
-#include "shell/bridge_message.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/page_server.hpp"
 #include "shell/reply.hpp"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bridge_dispatch.hpp"
 #include "builtin_groups.hpp"
+#include "locked_access_rules.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
-#include "shell/bridge_dispatch.hpp"
-#include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/request_origin.hpp"
-#include "shell/shell_runtime.hpp"
+#include "shell_runtime.hpp"
 #include "win32_builtin_platform.hpp"
 #include "win32_com.hpp"
 #include "win32_handles.hpp"

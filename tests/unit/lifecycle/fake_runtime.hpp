@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/shell_app.hpp"
-#include "shell/shell_runtime.hpp"
+#include "shell_runtime.hpp"
 
 // A runtime without a display: records what the shell's operations ask of the backend and
 // runs posted events only when a test drains the queue.

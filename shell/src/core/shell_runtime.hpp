@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "event_queue.hpp"
 #include "shell/command_handler.hpp"
-#include "shell/event_queue.hpp"
 #include "shell/icon_image.hpp"
 #include "shell/menu_choice.hpp"
 #include "shell/quit_request.hpp"

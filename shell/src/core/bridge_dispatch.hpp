@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "locked_access_rules.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/command_request.hpp"
-#include "shell/locked_access_rules.hpp"
 #include "shell/request_origin.hpp"
 
 namespace shell {
