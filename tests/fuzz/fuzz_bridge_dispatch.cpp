@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "bridge_dispatch.hpp"
+#include "bridge_message.hpp"
 #include "bridge_message_dispatch.hpp"
 #include "context/build_app_context.hpp"
-#include "shell/bridge_dispatch.hpp"
-#include "shell/bridge_message.hpp"
 #include "shell/reply.hpp"
 #include "shell/request_origin.hpp"
 

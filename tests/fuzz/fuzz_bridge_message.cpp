@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/bridge_message.hpp"
+#include "bridge_message.hpp"
 #include "shell/reply.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_init_script.hpp"
 #include "shell/asset_provider.hpp"
-#include "shell/bridge_init_script.hpp"
 #include "shell/bridge_scripts.hpp"
 #include "shell/page_server.hpp"
 

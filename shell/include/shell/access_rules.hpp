@@ -9,9 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "shell/allowed_command.hpp"
+#include "shell/json_value.hpp"
 #include "shell/permission_manifest.hpp"
 #include "shell/request_origin.hpp"
 
@@ -23,15 +22,15 @@ using CommandGrants = std::map<std::string, std::vector<AllowedCommand>, std::le
 
 // A resolved scope: the values it allows and denies.
 struct ResolvedScope {
-    std::vector<nlohmann::json> allow;
-    std::vector<nlohmann::json> deny;
+    std::vector<JsonValue> allow;
+    std::vector<JsonValue> deny;
 };
 using CommandScopes = std::map<std::uint64_t, ResolvedScope>;
 using GlobalScopes = std::map<std::string, ResolvedScope>;
 
 // Scope values already looked up for one scope; filled lazily by whoever reads scopes.
 struct ScopeCache {
-    std::vector<nlohmann::json> values;
+    std::vector<JsonValue> values;
 };
 
 // What the context builder hands to make_access_rules.

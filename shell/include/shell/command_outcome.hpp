@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include "shell/json_value.hpp"
 
 namespace shell {
 
@@ -12,7 +12,7 @@ struct OutcomeSuccess {
 };
 
 struct OutcomeFailure {
-    nlohmann::json error;
+    JsonValue error;
 };
 
 // What a command handler answers: success carrying a text, or failure carrying an error value.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "shell/json_value.hpp"
 
 namespace shell {
 
@@ -17,8 +17,8 @@ struct CommandPermission {
     std::optional<std::string> description;
     std::vector<std::string> commands_allowed;
     std::vector<std::string> commands_denied;
-    std::optional<std::vector<nlohmann::json>> scope_allowed;
-    std::optional<std::vector<nlohmann::json>> scope_denied;
+    std::optional<std::vector<JsonValue>> scope_allowed;
+    std::optional<std::vector<JsonValue>> scope_denied;
     std::optional<std::vector<std::uint8_t>> platforms;
 };
 
@@ -34,7 +34,7 @@ struct PermissionManifest {
     std::optional<PermissionSet> default_set;
     std::map<std::string, CommandPermission> permissions;
     std::map<std::string, PermissionSet> named_sets;
-    std::optional<nlohmann::json> scope_schema;
+    std::optional<JsonValue> scope_schema;
 };
 
 // Group key to manifest, ordered byte by byte.

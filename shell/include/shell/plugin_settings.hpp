@@ -3,11 +3,11 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "shell/json_value.hpp"
 
 namespace shell {
 
 // Plugin name to its configuration value.
-using PluginSettings = std::map<std::string, nlohmann::json>;
+using PluginSettings = std::map<std::string, JsonValue>;
 
 }  // namespace shell

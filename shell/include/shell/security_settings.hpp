@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "shell/json_value.hpp"
 
 namespace shell {
 
@@ -67,7 +67,7 @@ struct SecuritySettings {
     PolicyEditLock policy_edit_lock = false;
     AssetProtocolSettings asset_protocol;
     BridgePattern bridge_pattern = BrownfieldPattern{};
-    std::vector<nlohmann::json> inline_capabilities;
+    std::vector<JsonValue> inline_capabilities;
     std::optional<ResponseHeaders> response_headers;
 };
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shell/shell_handle.hpp"
-#include "shell/shell_runtime.hpp"
 #include "shell/shell_window.hpp"
+#include "shell_runtime.hpp"
 #include "window_table.hpp"
 
 namespace shell {

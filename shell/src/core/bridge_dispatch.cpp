@@ -1,4 +1,4 @@
-#include "shell/bridge_dispatch.hpp"
+#include "bridge_dispatch.hpp"
 
 #include <cstdio>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "shell/bridge_init_script.hpp"
+#include "bridge_init_script.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "shell/bridge_message.hpp"
+#include "bridge_message.hpp"
 
 namespace shell {
 

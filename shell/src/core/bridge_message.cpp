@@ -1,7 +1,9 @@
-#include "shell/bridge_message.hpp"
+#include "bridge_message.hpp"
 
 #include <limits>
 #include <optional>
+
+#include "hex_digit.hpp"
 
 namespace shell {
 
@@ -24,19 +26,6 @@ bool read_id(const nlohmann::json& message, const char* field, std::uint32_t& id
     }
     id = static_cast<std::uint32_t>(value);
     return true;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // The code unit of a "\uXXXX" escape starting at `at` (the backslash), if it is one.

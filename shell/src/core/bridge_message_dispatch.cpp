@@ -35,7 +35,7 @@ DispatchOutcome dispatch_bridge_message(const BridgeState& state, ParsedBridgeMe
     auto& call = std::get<BridgeMessage>(message);
     BridgeRequest request;
     request.command_name = call.command;
-    request.arguments = std::move(call.payload);
+    request.arguments = JsonValue(std::move(call.payload));
     request.bridge_key = std::move(call.key);
     request.origin = classify_request_origin(sender.page_url, local_rules);
     request.source_webview = sender.webview;

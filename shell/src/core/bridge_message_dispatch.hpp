@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/bridge_dispatch.hpp"
-#include "shell/bridge_message.hpp"
+#include "bridge_dispatch.hpp"
+#include "bridge_message.hpp"
 #include "shell/reply_channel.hpp"
 #include "shell/request_origin.hpp"
 

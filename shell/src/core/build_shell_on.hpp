@@ -5,7 +5,7 @@
 
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
-#include "shell/shell_runtime.hpp"
+#include "shell_runtime.hpp"
 
 namespace shell {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "bridge_dispatch.hpp"
 #include "builtin_platform.hpp"
 #include "page_events.hpp"
-#include "shell/bridge_dispatch.hpp"
 
 namespace shell {
 

@@ -11,12 +11,13 @@ namespace shell {
 namespace {
 
 const nlohmann::json* find_argument(const CommandRequest& request, std::string_view name) {
-    const auto* args = std::get_if<nlohmann::json>(&request.arguments);
-    if (args == nullptr || !args->is_object()) {
+    const auto* held = std::get_if<JsonValue>(&request.arguments);
+    if (held == nullptr || !held->get().is_object()) {
         return nullptr;
     }
-    auto found = args->find(name);
-    return found == args->end() ? nullptr : &*found;
+    const nlohmann::json& args = held->get();
+    auto found = args.find(name);
+    return found == args.end() ? nullptr : &*found;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/event_queue.hpp"
+#include "event_queue.hpp"
 
 namespace shell {
 

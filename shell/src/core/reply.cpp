@@ -41,7 +41,7 @@ void reply_with_text(ReplyChannel&& channel, CommandOutcome&& outcome) {
     } else {
         const auto& failure = std::get<OutcomeFailure>(taken);
         answer(std::move(channel), ReplyKind::reject,
-               failure.error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+               failure.error.get().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
 }
 
@@ -60,7 +60,7 @@ void release_request(CommandRequest&& request) {
     taken.source_webview = {};
     taken.shared_reference.reset();
     taken.command_name = {};
-    taken.arguments = nlohmann::json();
+    taken.arguments = JsonValue();
     taken.headers = {};
     taken.reply_channel = {};
     taken.matched_entries.reset();

@@ -7,9 +7,9 @@
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
-#include "shell/shell_runtime.hpp"
 #include "shell/shell_tray.hpp"
 #include "shell/shell_window.hpp"
+#include "shell_runtime.hpp"
 
 namespace shell {
 

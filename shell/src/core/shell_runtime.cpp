@@ -1,4 +1,4 @@
-#include "shell/shell_runtime.hpp"
+#include "shell_runtime.hpp"
 
 #include <cassert>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "shell/window_url.hpp"
+#include "window_url.hpp"
 
 #include <variant>
 

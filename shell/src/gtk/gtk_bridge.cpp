@@ -4,20 +4,18 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge_init_script.hpp"
+#include "bridge_message.hpp"
 #include "bridge_message_dispatch.hpp"
 #include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
+#include "internal_bridge_script.hpp"
 #include "shell/app_context.hpp"
-#include "shell/bridge_init_script.hpp"
-#include "shell/bridge_message.hpp"
 #include "shell/bridge_scripts.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/reply.hpp"
 
 namespace shell::gtk {
-
-// shell/js/internal_bridge.js, compiled in by the build.
-extern const std::string_view internal_bridge_script;
 
 std::string make_bridge_key() {
     unsigned char bytes[32];

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "gtk_runtime.hpp"
-#include "shell/window_url.hpp"
+#include "window_url.hpp"
 
 namespace shell::gtk {
 

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "backend_runtime.hpp"
+#include "bridge_dispatch.hpp"
 #include "builtin_groups.hpp"
 #include "gtk_object.hpp"
+#include "locked_access_rules.hpp"
 #include "shell/asset_provider.hpp"
-#include "shell/bridge_dispatch.hpp"
 #include "shell/forward.hpp"
-#include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
-#include "shell/shell_runtime.hpp"
 #include "shell_builtin_platform.hpp"
+#include "shell_runtime.hpp"
 #include "window_table.hpp"
 
 namespace shell {

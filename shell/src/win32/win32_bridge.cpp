@@ -9,9 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_init_script.hpp"
+#include "bridge_message.hpp"
 #include "bridge_message_dispatch.hpp"
-#include "shell/bridge_init_script.hpp"
-#include "shell/bridge_message.hpp"
+#include "internal_bridge_script.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/page_server.hpp"
 #include "shell/reply.hpp"
@@ -20,9 +21,6 @@
 #include "win32_text.hpp"
 
 namespace shell::win32 {
-
-// shell/js/internal_bridge.js, compiled in by the build.
-extern const std::string_view internal_bridge_script;
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "backend_runtime.hpp"
+#include "bridge_dispatch.hpp"
 #include "builtin_groups.hpp"
+#include "locked_access_rules.hpp"
 #include "shell/app_context.hpp"
 #include "shell/asset_provider.hpp"
-#include "shell/bridge_dispatch.hpp"
-#include "shell/locked_access_rules.hpp"
 #include "shell/menu.hpp"
 #include "shell/request_origin.hpp"
-#include "shell/shell_runtime.hpp"
 #include "shell_builtin_platform.hpp"
+#include "shell_runtime.hpp"
 #include "win32_com.hpp"
 #include "win32_handles.hpp"
 #include "win32_loader.hpp"

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "sysapi/system_error_text.hpp"
+
 namespace shell::win32 {
 
 std::wstring to_wide(std::string_view text) {
@@ -54,20 +56,9 @@ std::string last_error_text(std::string_view call) {
     std::string text(call);
     text += " failed: error ";
     text += std::to_string(code);
-    LPWSTR message = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
-    if (length > 0 && message != nullptr) {
-        std::wstring_view wide(message, length);
-        while (!wide.empty() &&
-               (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
-            wide.remove_suffix(1);
-        }
-        text += " (" + to_utf8(wide) + ")";
-    }
-    if (message != nullptr) {
-        LocalFree(message);
+    const std::string message = sysapi::system_error_text(code);
+    if (!message.empty()) {
+        text += " (" + message + ")";
     }
     return text;
 }

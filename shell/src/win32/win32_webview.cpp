@@ -10,9 +10,9 @@
 #include "shell/fatal_stop.hpp"
 #include "shell/page_server.hpp"
 #include "shell/request_origin.hpp"
-#include "shell/window_url.hpp"
 #include "win32_runtime.hpp"
 #include "win32_text.hpp"
+#include "window_url.hpp"
 
 namespace shell::win32 {
 

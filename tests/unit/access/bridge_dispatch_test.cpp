@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "bridge_dispatch.hpp"
 #include "bridge_message_dispatch.hpp"
 #include "context/build_app_context.hpp"
-#include "shell/bridge_dispatch.hpp"
 #include "shell/reply.hpp"
 
 namespace {

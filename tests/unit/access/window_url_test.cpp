@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/bridge_init_script.hpp"
-#include "shell/window_url.hpp"
+#include "bridge_init_script.hpp"
+#include "window_url.hpp"
 
 namespace {
 

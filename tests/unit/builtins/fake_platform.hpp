@@ -74,7 +74,7 @@ inline shell::CommandRequest page_request(std::string command, nlohmann::json ar
     shell::CommandRequest request;
     request.source_webview = shell::WebViewHandle{page->label, page->label, page};
     request.command_name = std::move(command);
-    request.arguments = std::move(arguments);
+    request.arguments = shell::JsonValue(std::move(arguments));
     request.reply_channel.webview = request.source_webview;
     request.reply_channel.responder = std::make_shared<shell::Responder>(
         [answer](shell::ReplyKind kind, const std::string& json) {

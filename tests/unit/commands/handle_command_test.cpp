@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/handle_command.hpp"
 #include "fake_system.hpp"
 #include "recording_channel.hpp"
@@ -71,7 +73,7 @@ TEST(Dispatch, ArgumentsAreIgnored) {
 
     shell::CommandRequest bare = request_for("optimize_ram", plain);
     shell::CommandRequest loaded = request_for("optimize_ram", with_arguments);
-    loaded.arguments = nlohmann::json{{"force", true}, {"pid", 1}};
+    loaded.arguments = shell::JsonValue(nlohmann::json{{"force", true}, {"pid", 1}});
 
     EXPECT_TRUE(native::handle_command(std::move(bare)));
     EXPECT_TRUE(native::handle_command(std::move(loaded)));

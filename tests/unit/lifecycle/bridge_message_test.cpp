@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/bridge_message.hpp"
+#include "bridge_message.hpp"
 
 namespace {
 

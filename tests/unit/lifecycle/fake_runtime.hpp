@@ -8,7 +8,7 @@
 #include "builtin_platform.hpp"
 #include "shell/app_context.hpp"
 #include "shell/shell_app.hpp"
-#include "shell/shell_runtime.hpp"
+#include "shell_runtime.hpp"
 
 // The built-in groups' platform side of a runtime without windows or pages.
 class NoPlatform final : public shell::BuiltinPlatform {

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "locked_access_rules.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/command_request.hpp"
-#include "shell/locked_access_rules.hpp"
 #include "shell/request_origin.hpp"
 
 namespace shell {
@@ -26,7 +26,7 @@ class BuiltinCommands {
 // One bridge request as the backend parsed it from the page's message.
 struct BridgeRequest {
     std::string command_name;  // the full name, as the page sent it
-    RequestArguments arguments = nlohmann::json::object();
+    RequestArguments arguments = JsonValue::object();
     RequestHeaders headers;
     std::string bridge_key;                 // the key the page's bridge scripts sent
     RequestOrigin origin = RemoteOrigin{};  // until the backend has found the page local

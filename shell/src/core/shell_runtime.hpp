@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "event_queue.hpp"
+#include "locked_access_rules.hpp"
 #include "shell/asset_provider.hpp"
 #include "shell/command_handler.hpp"
-#include "shell/event_queue.hpp"
 #include "shell/forward.hpp"
 #include "shell/icon_image.hpp"
-#include "shell/locked_access_rules.hpp"
 #include "shell/menu_choice.hpp"
 #include "shell/quit_request.hpp"
 #include "shell/shell_builder.hpp"
