@@ -1,5 +1,7 @@
 #include "win32_json_string.hpp"
 
+#include "hex_digit.hpp"
+
 namespace shell::win32 {
 
 namespace {
@@ -14,16 +16,12 @@ std::optional<wchar_t> hex_unit(std::wstring_view digits) {
     }
     unsigned value = 0;
     for (const wchar_t c : digits) {
-        value <<= 4;
-        if (c >= L'0' && c <= L'9') {
-            value |= static_cast<unsigned>(c - L'0');
-        } else if (c >= L'a' && c <= L'f') {
-            value |= static_cast<unsigned>(c - L'a' + 10);
-        } else if (c >= L'A' && c <= L'F') {
-            value |= static_cast<unsigned>(c - L'A' + 10);
-        } else {
+        // Only ASCII units are digits: narrowing a wider unit first could alias one.
+        const int digit = c < 0x80 ? hex_digit(static_cast<char>(c)) : -1;
+        if (digit < 0) {
             return std::nullopt;
         }
+        value = (value << 4) | static_cast<unsigned>(digit);
     }
     return static_cast<wchar_t>(value);
 }
