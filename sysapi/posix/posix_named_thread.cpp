@@ -47,19 +47,6 @@ pthread_t thread_of(std::uintptr_t handle) {
 
 }  // namespace
 
-NamedThread::NamedThread(NamedThread&& other) noexcept
-    : handle_(other.handle_), joinable_(other.joinable_) {
-    other.joinable_ = false;
-}
-
-NamedThread::~NamedThread() {
-    // Only reached without a join while a fatal stop travels out; the thread may still run
-    // and the process is ending, so it is waited for.
-    if (joinable_) {
-        pthread_join(thread_of(handle_), nullptr);
-    }
-}
-
 Status NamedThread::join() && {
     joinable_ = false;
     if (const int failed = pthread_join(thread_of(handle_), nullptr)) {

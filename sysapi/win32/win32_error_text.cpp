@@ -1,26 +1,17 @@
 #include <windows.h>
 
-#include <memory>
-
 #include "sysapi/system_error_text.hpp"
+#include "win32_handle.hpp"
 #include "win32_text.hpp"
 
 namespace sysapi {
-
-namespace {
-
-struct LocalFreeDeleter {
-    void operator()(wchar_t* text) const { ::LocalFree(text); }
-};
-
-}  // namespace
 
 std::string system_error_text(unsigned long code) {
     wchar_t* raw = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-    std::unique_ptr<wchar_t, LocalFreeDeleter> owned(raw);
+    const win32::LocalText owned(raw);
     if (length == 0 || raw == nullptr) {
         return {};
     }

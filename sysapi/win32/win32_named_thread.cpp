@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sysapi/named_thread.hpp"
+#include "win32_handle.hpp"
 #include "win32_text.hpp"
 
 namespace sysapi {
@@ -50,27 +51,11 @@ HANDLE handle_of(std::uintptr_t handle) {
 
 }  // namespace
 
-NamedThread::NamedThread(NamedThread&& other) noexcept
-    : handle_(other.handle_), joinable_(other.joinable_) {
-    other.joinable_ = false;
-}
-
-NamedThread::~NamedThread() {
-    // Only reached without a join while a fatal stop travels out; the thread may still run
-    // and the process is ending, so it is waited for.
-    if (joinable_) {
-        ::WaitForSingleObject(handle_of(handle_), INFINITE);
-        ::CloseHandle(handle_of(handle_));
-    }
-}
-
 Status NamedThread::join() && {
     joinable_ = false;
-    const DWORD waited = ::WaitForSingleObject(handle_of(handle_), INFINITE);
-    const DWORD failure = waited == WAIT_OBJECT_0 ? ERROR_SUCCESS : ::GetLastError();
-    ::CloseHandle(handle_of(handle_));
-    if (waited != WAIT_OBJECT_0) {
-        return SysError{failure, "WaitForSingleObject"};
+    const win32::KernelHandle thread(handle_of(handle_));
+    if (::WaitForSingleObject(thread.get(), INFINITE) != WAIT_OBJECT_0) {
+        return SysError{::GetLastError(), "WaitForSingleObject"};
     }
     return success();
 }
