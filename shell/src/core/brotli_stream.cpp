@@ -1,18 +1,17 @@
 #include "brotli_stream.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include <brotli/decode.h>
+
+#include "sysapi/unique_handle.hpp"
 
 namespace shell {
 
 namespace {
 
-struct DecoderDeleter {
-    void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
-};
-using UniqueDecoder = std::unique_ptr<BrotliDecoderState, DecoderDeleter>;
+using UniqueDecoder =
+    sysapi::UniqueHandle<BrotliDecoderState*, &BrotliDecoderDestroyInstance, nullptr>;
 
 }  // namespace
 

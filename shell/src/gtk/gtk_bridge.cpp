@@ -53,11 +53,10 @@ void add_start_script(WebKitUserContentManager* content, const std::string& sour
         allow_list.push_back(pattern.c_str());
     }
     allow_list.push_back(nullptr);
-    WebKitUserScript* script = webkit_user_script_new(
+    const UniqueUserScript script(webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list.data(), nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list.data(), nullptr));
+    webkit_user_content_manager_add_script(content, script.get());
 }
 
 constexpr const char* reply_body =
@@ -83,18 +82,23 @@ void deliver_answer(const std::weak_ptr<PlatformWebView>& target, std::uint32_t 
 
 // The length of a string value in UTF-16 code units, read without converting the string.
 std::optional<std::size_t> string_length(JSCValue* value) {
-    JSCValue* length = jsc_value_object_get_property(value, "length");
+    const auto length = adopt_object(jsc_value_object_get_property(value, "length"));
     std::optional<std::size_t> units;
-    if (length != nullptr && jsc_value_is_number(length)) {
-        const double count = jsc_value_to_double(length);
+    if (length && jsc_value_is_number(length.get())) {
+        const double count = jsc_value_to_double(length.get());
         if (count >= 0) {
             units = static_cast<std::size_t>(count);
         }
     }
-    if (length != nullptr) {
-        g_object_unref(length);
-    }
     return units;
+}
+
+// Parsed while the script engine's copy of the text is held, which goes right after.
+auto parse_string_message(JSCValue* value) {
+    const UniqueBytes bytes(jsc_value_to_string_as_bytes(value));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return parse_bridge_message(std::string_view(data != nullptr ? data : "", size));
 }
 
 }  // namespace
@@ -135,11 +139,7 @@ void GtkRuntime::on_bridge_message(WindowRecord& record, WebKitJavascriptResult*
         std::fprintf(stderr, "bridge message dropped: %s\n", length.error().reason.c_str());
         return;
     }
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    auto parsed = parse_bridge_message(std::string_view(data != nullptr ? data : "", size));
-    g_bytes_unref(bytes);
+    auto parsed = parse_string_message(value);
     if (!parsed) {
         std::fprintf(stderr, "bridge message dropped: %s\n", parsed.error().reason.c_str());
         return;

@@ -5,47 +5,28 @@
 #include <utility>
 #include <vector>
 
+#include "sysapi/unique_handle.hpp"
+
 namespace shell::gtk {
 
 // Holds one reference of a GObject and drops it when it goes.
 template <typename T>
-class GObjectRef {
-  public:
-    GObjectRef() = default;
-    // Takes over a reference the caller owns.
-    static GObjectRef adopt(T* object) { return GObjectRef(object); }
-    // Takes a reference of its own, sinking a floating one.
-    static GObjectRef sink(T* object) {
-        if (object != nullptr) {
-            g_object_ref_sink(object);
-        }
-        return GObjectRef(object);
-    }
+using GObjectRef = sysapi::UniqueHandle<T*, &g_object_unref, nullptr>;
 
-    GObjectRef(GObjectRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    GObjectRef& operator=(GObjectRef&& other) noexcept {
-        if (this != &other) {
-            reset();
-            object_ = std::exchange(other.object_, nullptr);
-        }
-        return *this;
-    }
-    GObjectRef(const GObjectRef&) = delete;
-    GObjectRef& operator=(const GObjectRef&) = delete;
-    ~GObjectRef() { reset(); }
+// Takes over a reference the caller owns.
+template <typename T>
+GObjectRef<T> adopt_object(T* object) {
+    return GObjectRef<T>(object);
+}
 
-    void reset() {
-        if (object_ != nullptr) {
-            g_object_unref(std::exchange(object_, nullptr));
-        }
+// Takes a reference of its own, sinking a floating one.
+template <typename T>
+GObjectRef<T> sink_object(T* object) {
+    if (object != nullptr) {
+        g_object_ref_sink(object);
     }
-    T* get() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-  private:
-    explicit GObjectRef(T* object) : object_(object) {}
-    T* object_ = nullptr;
-};
+    return GObjectRef<T>(object);
+}
 
 // A signal connection that is undone before the object it points at goes.
 class SignalConnection {

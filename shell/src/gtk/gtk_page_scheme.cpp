@@ -26,24 +26,22 @@ void GtkRuntime::on_page_request(WebKitURISchemeRequest* request) {
         serve_page_request(assets(), url, {}, context().settings.security.response_headers);
 
     const gsize length = response.body.size();
-    GBytes* body = g_bytes_new(response.body.data(), length);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-    g_bytes_unref(body);
-    WebKitURISchemeResponse* answer =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
-    g_object_unref(stream);
+    const UniqueBytes body(g_bytes_new(response.body.data(), length));
+    const auto stream = adopt_object(g_memory_input_stream_new_from_bytes(body.get()));
+    const auto answer =
+        adopt_object(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
 
-    webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
+                                          nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : response.headers) {
         if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
-            webkit_uri_scheme_response_set_content_type(answer, value.c_str());
+            webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
         }
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, answer);
-    g_object_unref(answer);
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
 }  // namespace shell::gtk

@@ -52,13 +52,8 @@ GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
 GtkRuntime::~GtkRuntime() {
     trays_.clear();
     windows_.clear();
-    if (queue_source_ != nullptr) {
-        g_source_destroy(queue_source_);
-        g_source_unref(queue_source_);
-    }
-    if (loop_ != nullptr) {
-        g_main_loop_unref(loop_);
-    }
+    queue_source_.reset();
+    loop_.reset();
 }
 
 ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& builder,
@@ -67,9 +62,9 @@ ShellResult<std::shared_ptr<GtkRuntime>> GtkRuntime::create(ShellBuilder&& build
         return ShellError{"cannot open the display (is DISPLAY set to a running X server?)"};
     }
     std::shared_ptr<GtkRuntime> runtime(new GtkRuntime(std::move(builder), std::move(context)));
-    runtime->loop_ = g_main_loop_new(nullptr, FALSE);
+    runtime->loop_.reset(g_main_loop_new(nullptr, FALSE));
     // The program keeps no state between runs: no cookies, caches or storage on disk.
-    runtime->web_context_ = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+    runtime->web_context_ = adopt_object(webkit_web_context_new_ephemeral());
     webkit_web_context_register_uri_scheme(
         runtime->web_context_.get(), page_scheme,
         [](WebKitURISchemeRequest* request, gpointer data) {
@@ -87,15 +82,15 @@ void GtkRuntime::drain_queue() {
 }
 
 void GtkRuntime::run_loop_impl() {
-    queue_source_ = g_source_new(&queue_source_funcs, sizeof(QueueSource));
-    reinterpret_cast<QueueSource*>(queue_source_)->runtime = this;
-    g_source_attach(queue_source_, nullptr);
+    queue_source_.reset(g_source_new(&queue_source_funcs, sizeof(QueueSource)));
+    reinterpret_cast<QueueSource*>(queue_source_.get())->runtime = this;
+    g_source_attach(queue_source_.get(), nullptr);
 
-    g_main_loop_run(loop_);
+    g_main_loop_run(loop_.get());
 }
 
 void GtkRuntime::stop_loop_impl(std::int32_t) {
-    g_main_loop_quit(loop_);
+    g_main_loop_quit(loop_.get());
 }
 
 ShellStatus GtkRuntime::apply_window_request_impl(const WindowRequest& request) {

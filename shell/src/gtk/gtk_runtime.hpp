@@ -16,6 +16,7 @@
 #include "backend_runtime.hpp"
 #include "bridge_dispatch.hpp"
 #include "builtin_groups.hpp"
+#include "gtk_handles.hpp"
 #include "gtk_object.hpp"
 #include "locked_access_rules.hpp"
 #include "shell/asset_provider.hpp"
@@ -107,8 +108,8 @@ class GtkRuntime final : public BackendRuntime<WindowRecord> {
     void prepare_content(WindowRecord& record);
     void drain_queue();
 
-    GMainLoop* loop_ = nullptr;
-    GSource* queue_source_ = nullptr;
+    UniqueMainLoop loop_;
+    AttachedSource queue_source_;
     GObjectRef<WebKitWebContext> web_context_;
     std::vector<std::unique_ptr<TrayRecord>> trays_;
     std::uint32_t next_window_id_ = 1;

@@ -99,7 +99,7 @@ ShellStatus GtkRuntime::create_tray_impl(const TraySettings& settings) {
     tray->menu_data = settings.menu;
 
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    tray->icon = GObjectRef<GtkStatusIcon>::adopt(gtk_status_icon_new());
+    tray->icon = adopt_object(gtk_status_icon_new());
     GtkStatusIcon* icon = tray->icon.get();
     if (settings.image) {
         // An image the system does not take leaves the icon without one.
@@ -116,7 +116,7 @@ ShellStatus GtkRuntime::create_tray_impl(const TraySettings& settings) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 
     if (settings.menu) {
-        tray->menu = GObjectRef<GtkWidget>::sink(gtk_menu_new());
+        tray->menu = sink_object(gtk_menu_new());
         for (const MenuEntry& entry : settings.menu->entries) {
             GtkWidget* item = gtk_menu_item_new_with_label(entry.data->text.c_str());
             gtk_widget_set_sensitive(item, entry.data->enabled);

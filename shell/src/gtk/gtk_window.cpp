@@ -81,7 +81,7 @@ gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
 
 // The toplevel as the settings describe it, not yet shown.
 GObjectRef<GtkWidget> make_window(const WindowSettings& settings, GdkPixbuf* icon) {
-    auto widget = GObjectRef<GtkWidget>::sink(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    auto widget = sink_object(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = GTK_WINDOW(widget.get());
     gtk_window_set_title(window, settings.title.c_str());
     apply_geometry(window, settings);
@@ -158,8 +158,7 @@ ShellStatus GtkRuntime::create_window_impl(const WindowSettings& settings) {
     record->id = next_window_id_++;
     record->label = settings.label;
     record->window = make_window(settings, icon.get());
-    record->content =
-        GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    record->content = adopt_object(webkit_user_content_manager_new());
     prepare_content(*record);
     record->webview = make_web_view(web_context_.get(), record->content.get(), settings);
     gtk_container_add(GTK_CONTAINER(record->window.get()), GTK_WIDGET(record->webview));

@@ -24,8 +24,6 @@ namespace shell::win32 {
 
 namespace {
 
-using CoTaskText = UniqueHandle<LPWSTR, &CoTaskMemFree>;
-
 void deliver_answer(const std::weak_ptr<PlatformWebView>& target, std::uint32_t callback_id,
                     std::uint32_t error_id, ReplyKind kind, const std::string& json) {
     auto state = target.lock();

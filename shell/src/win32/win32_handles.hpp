@@ -2,45 +2,23 @@
 
 #include <windows.h>
 
-#include <utility>
+#include <objbase.h>
+
+#include "sysapi/unique_handle.hpp"
 
 namespace shell::win32 {
 
-// A move-only owner of one OS handle, released by `Close`.
-template <typename Handle, auto Close>
-class UniqueHandle {
-  public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(Handle handle) : handle_(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) {
-            reset(std::exchange(other.handle_, nullptr));
-        }
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { reset(); }
-
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void reset(Handle handle = nullptr) {
-        if (handle_ != nullptr) {
-            Close(handle_);
-        }
-        handle_ = handle;
-    }
-    Handle release() { return std::exchange(handle_, nullptr); }
-
-  private:
-    Handle handle_ = nullptr;
-};
-
-using UniqueIcon = UniqueHandle<HICON, &DestroyIcon>;
-using UniqueMenu = UniqueHandle<HMENU, &DestroyMenu>;
-using UniqueWindow = UniqueHandle<HWND, &DestroyWindow>;
-using UniqueModule = UniqueHandle<HMODULE, &FreeLibrary>;
-using UniqueBitmap = UniqueHandle<HBITMAP, &DeleteObject>;
+using UniqueIcon = sysapi::UniqueHandle<HICON, &DestroyIcon, nullptr>;
+using UniqueMenu = sysapi::UniqueHandle<HMENU, &DestroyMenu, nullptr>;
+using UniqueWindow = sysapi::UniqueHandle<HWND, &DestroyWindow, nullptr>;
+using UniqueModule = sysapi::UniqueHandle<HMODULE, &FreeLibrary, nullptr>;
+using UniqueBitmap = sysapi::UniqueHandle<HBITMAP, &DeleteObject, nullptr>;
+// The screen's device context, from GetDC(nullptr).
+inline void release_screen_dc(HDC dc) {
+    ReleaseDC(nullptr, dc);
+}
+using ScreenDc = sysapi::UniqueHandle<HDC, &release_screen_dc, nullptr>;
+// A string a COM call allocated with CoTaskMemAlloc for its caller.
+using CoTaskText = sysapi::UniqueHandle<LPWSTR, &CoTaskMemFree, nullptr>;
 
 }  // namespace shell::win32

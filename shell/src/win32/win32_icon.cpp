@@ -28,10 +28,12 @@ UniqueIcon icon_from_image(const IconImage& image) {
     header.bV5AlphaMask = 0xFF000000;
 
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    UniqueBitmap color(CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header),
-                                        DIB_RGB_COLORS, &bits, nullptr, 0));
-    ReleaseDC(nullptr, screen);
+    UniqueBitmap color;
+    {
+        const ScreenDc screen(GetDC(nullptr));
+        color.reset(CreateDIBSection(screen.get(), reinterpret_cast<const BITMAPINFO*>(&header),
+                                     DIB_RGB_COLORS, &bits, nullptr, 0));
+    }
     if (!color || bits == nullptr) {
         return {};
     }

@@ -84,7 +84,7 @@ ShellResult<std::wstring> user_data_folder(std::string_view identifier) {
     PWSTR base = nullptr;
     const HRESULT result =
         SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base);
-    std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(base, &CoTaskMemFree);
+    const CoTaskText owned(base);
     if (FAILED(result) || base == nullptr) {
         return ShellError{"the local application data folder cannot be found (HRESULT " +
                           hresult_text(result) + ")"};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "sysapi/system_error_text.hpp"
+#include "win32_handles.hpp"
 
 namespace shell::win32 {
 
@@ -37,12 +38,11 @@ std::string to_utf8(std::wstring_view text) {
 }
 
 std::string take_co_string(LPWSTR text) {
+    const CoTaskText owned(text);
     if (text == nullptr) {
         return {};
     }
-    std::string converted = to_utf8(text);
-    CoTaskMemFree(text);
-    return converted;
+    return to_utf8(text);
 }
 
 std::string hresult_text(HRESULT result) {
