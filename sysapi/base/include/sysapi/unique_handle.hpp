@@ -24,14 +24,6 @@ class UniqueHandle {
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
-    static T empty() {
-        if constexpr (std::is_invocable_r_v<T, decltype(Empty)>) {
-            return Empty();
-        } else {
-            return Empty;
-        }
-    }
-
     T get() const { return value_; }
     explicit operator bool() const { return value_ != empty(); }
 
@@ -46,6 +38,14 @@ class UniqueHandle {
     }
 
   private:
+    static T empty() {
+        if constexpr (std::is_invocable_r_v<T, decltype(Empty)>) {
+            return Empty();
+        } else {
+            return Empty;
+        }
+    }
+
     T value_ = empty();
 };
 
