@@ -10,6 +10,7 @@
 #include "shell/shell_tray.hpp"
 #include "shell/shell_window.hpp"
 #include "shell_runtime.hpp"
+#include "sysapi/try.hpp"
 
 namespace shell {
 
@@ -60,10 +61,7 @@ std::optional<IconImage> get_window_icon(const ShellApp& app) {
 ShellResult<ShellTray> add_tray(TraySettings&& settings, const ShellHandle& app) {
     app.runtime->expect_main_thread();
     TraySettings taken = std::move(settings);
-    ShellStatus created = app.runtime->create_tray(taken);
-    if (!created) {
-        return created.error();
-    }
+    SYSAPI_TRY(app.runtime->create_tray(taken));
     if (taken.menu_handler != nullptr) {
         app.runtime->add_menu_listener(taken.menu_handler);
     }

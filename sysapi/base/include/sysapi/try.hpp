@@ -16,18 +16,18 @@
         }                                                                   \
     } while (false)
 
-// Returns the error of a failed result, and otherwise declares `declaration` from its value,
-// as in SYSAPI_TRY_BIND(auto folder, executable_folder()). It is a declaration, so it stands
-// on its own line in a block.
-#define SYSAPI_TRY_BIND(declaration, ...) \
-    SYSAPI_TRY_BIND_AS_(SYSAPI_TRY_NAME_(sysapi_try_result_, __LINE__), declaration, __VA_ARGS__)
+// Returns the error of a failed result, and otherwise declares or assigns `target` from its
+// value, as in SYSAPI_TRY_BIND(const std::wstring wide, wide_path(path, call)). It is several
+// statements, so it stands on its own line in a block.
+#define SYSAPI_TRY_BIND(target, ...) \
+    SYSAPI_TRY_BIND_AS_(SYSAPI_TRY_NAME_(sysapi_try_result_, __LINE__), target, __VA_ARGS__)
 
-#define SYSAPI_TRY_BIND_AS_(result, declaration, ...) \
-    auto result = (__VA_ARGS__);                      \
-    if (!result) {                                    \
-        return result.error();                        \
-    }                                                 \
-    declaration = std::move(result).value()
+#define SYSAPI_TRY_BIND_AS_(result, target, ...) \
+    auto result = (__VA_ARGS__);                 \
+    if (!result) {                               \
+        return result.error();                   \
+    }                                            \
+    target = std::move(result).value()
 
 #define SYSAPI_TRY_NAME_(prefix, line) SYSAPI_TRY_JOIN_(prefix, line)
 #define SYSAPI_TRY_JOIN_(prefix, line) prefix##line
