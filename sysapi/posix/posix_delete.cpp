@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "posix_error.hpp"
 #include "posix_listing.hpp"
 #include "posix_paths.hpp"
+#include "sysapi/try.hpp"
 #include "unique_fd.hpp"
 
 namespace sysapi::posix {
@@ -50,9 +52,7 @@ Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
         id = file_id_of(st);
         owner = st.st_uid;
     }
-    if (Status free = refuse_if_held(held, id, owner, "unlinkat"); !free) {
-        return free;
-    }
+    SYSAPI_TRY(refuse_if_held(held, id, owner, "unlinkat"));
     if (::unlinkat(folder_fd, name, 0) != 0 && errno != ENOENT) {
         return last_error("unlinkat");
     }
@@ -63,9 +63,7 @@ Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
 // is the result.
 Status remove_emptied_folder(int parent_fd, const std::string& name, const FolderIdentity& identity,
                              const HeldOpenFiles& held, int attempts) {
-    if (Status free = refuse_if_held(held, identity.id, identity.owner, "unlinkat"); !free) {
-        return free;
-    }
+    SYSAPI_TRY(refuse_if_held(held, identity.id, identity.owner, "unlinkat"));
     for (int attempt = 1;; ++attempt) {
         if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
             return success();
@@ -98,9 +96,7 @@ Status remove_top_link(int parent_fd, const std::string& name, const HeldOpenFil
         !S_ISDIR(target.st_mode)) {
         return error_of(ENOTDIR, "openat");
     }
-    if (Status free = refuse_if_held(held, file_id_of(link), link.st_uid, "unlinkat"); !free) {
-        return free;
-    }
+    SYSAPI_TRY(refuse_if_held(held, file_id_of(link), link.st_uid, "unlinkat"));
     if (::unlinkat(parent_fd, name.c_str(), 0) != 0) {
         return last_error("unlinkat");
     }
@@ -130,11 +126,8 @@ Result<OpenedFolder> open_folder(int parent_fd, const char* name) {
     if (!fd) {
         return last_error("openat");
     }
-    auto identity = identify_folder(fd.get());
-    if (!identity) {
-        return identity.error();
-    }
-    return OpenedFolder{std::move(fd), identity.value()};
+    SYSAPI_TRY_BIND(const FolderIdentity identity, identify_folder(fd.get()));
+    return OpenedFolder{std::move(fd), identity};
 }
 
 // One folder of the tree on the way down. Its listing goes on where it stood after a level
@@ -157,21 +150,13 @@ class TreeRemoval {
         push(std::move(name), std::move(top));
         for (;;) {
             Level& level = levels_.back();
-            auto next = level.reader->next(level.fd.get());
-            if (!next) {
-                return next.error();
-            }
-            if (next.value()) {
-                if (Status handled = handle(*next.value()); !handled) {
-                    return handled;
-                }
+            SYSAPI_TRY_BIND(const std::optional<RawEntry> next, level.reader->next(level.fd.get()));
+            if (next) {
+                SYSAPI_TRY(handle(*next));
                 continue;
             }
-            auto finished = finish_level();
-            if (!finished) {
-                return finished.error();
-            }
-            if (finished.value()) {
+            SYSAPI_TRY_BIND(const bool was_top, finish_level());
+            if (was_top) {
                 return success();
             }
         }
@@ -189,10 +174,7 @@ class TreeRemoval {
                     return remove_mount_point(level.fd.get(), entry.name);
                 }
                 const FolderIdentity& identity = child.value().identity;
-                if (Status free = refuse_if_held(held_, identity.id, identity.owner, "openat");
-                    !free) {
-                    return free;
-                }
+                SYSAPI_TRY(refuse_if_held(held_, identity.id, identity.owner, "openat"));
                 push(entry.name, std::move(child).value());
                 return success();
             }
@@ -250,9 +232,7 @@ class TreeRemoval {
         const std::size_t depth = levels_.size() - 1;
         int up_fd = parent_.fd;
         if (depth > 0) {
-            if (Status reopened = reopen_level_above(); !reopened) {
-                return reopened.error();
-            }
+            SYSAPI_TRY(reopen_level_above());
             up_fd = levels_[depth - 1].fd.get();
         }
         // Not empty at the first try: list the folder once more before the retries, in case
@@ -290,12 +270,9 @@ class TreeRemoval {
         if (!fd) {
             return last_error("openat");
         }
-        auto identity = identify_folder(fd.get());
-        if (!identity) {
-            return identity.error();
-        }
+        SYSAPI_TRY_BIND(const FolderIdentity identity, identify_folder(fd.get()));
         Level& level = levels_[above];
-        if (!(identity.value().id == level.identity.id)) {
+        if (!(identity.id == level.identity.id)) {
             return error_of(ESTALE, "openat");  // the tree was moved meanwhile
         }
         level.fd = std::move(fd);
@@ -335,11 +312,8 @@ Result<ParentFolder> open_parent_of(const ParentAndName& parts, UniqueFd& holder
     if (!holder) {
         return last_error("open");
     }
-    auto identity = identify_folder(holder.get());
-    if (!identity) {
-        return identity.error();
-    }
-    return ParentFolder{holder.get(), identity.value(), listing_inodes_match_stat(holder.get())};
+    SYSAPI_TRY_BIND(const FolderIdentity identity, identify_folder(holder.get()));
+    return ParentFolder{holder.get(), identity, listing_inodes_match_stat(holder.get())};
 }
 
 }  // namespace
@@ -352,9 +326,7 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     if (hint.type != DT_UNKNOWN && parent.listing_inodes_match && !held.owners_matter()) {
         // unlinkat refuses a folder by itself, so the listing's word is enough here.
         const FileId id{parent.identity.id.device, hint.inode};
-        if (Status free = refuse_if_held(held, id, 0, "unlinkat"); !free) {
-            return free;
-        }
+        SYSAPI_TRY(refuse_if_held(held, id, 0, "unlinkat"));
         if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
             return last_error("unlinkat");
         }
@@ -367,9 +339,7 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     if (S_ISDIR(st.st_mode)) {
         return error_of(EISDIR, "unlinkat");
     }
-    if (Status free = refuse_if_held(held, file_id_of(st), st.st_uid, "unlinkat"); !free) {
-        return free;
-    }
+    SYSAPI_TRY(refuse_if_held(held, file_id_of(st), st.st_uid, "unlinkat"));
     if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
         return last_error("unlinkat");
     }
@@ -392,9 +362,7 @@ Status remove_tree_at(const ParentFolder& parent, const std::string& name,
     }
     // The same rule as for every folder below: one in use is left whole, never entered.
     const FolderIdentity& identity = top.value().identity;
-    if (Status free = refuse_if_held(held, identity.id, identity.owner, "openat"); !free) {
-        return free;
-    }
+    SYSAPI_TRY(refuse_if_held(held, identity.id, identity.owner, "openat"));
     TreeRemoval removal(parent, held);
     return removal.run(name, std::move(top).value());
 }
@@ -405,11 +373,8 @@ Status remove_file(std::string_view path, const HeldOpenFiles& held) {
         return error_of(EINVAL, "delete_file");
     }
     UniqueFd holder;
-    auto parent = open_parent_of(parts, holder);
-    if (!parent) {
-        return parent.error();
-    }
-    return remove_file_at(parent.value(), parts.name, held);
+    SYSAPI_TRY_BIND(const ParentFolder parent, open_parent_of(parts, holder));
+    return remove_file_at(parent, parts.name, held);
 }
 
 Status remove_tree(std::string_view path, const HeldOpenFiles& held) {
@@ -418,11 +383,8 @@ Status remove_tree(std::string_view path, const HeldOpenFiles& held) {
         return error_of(EINVAL, "delete_tree");
     }
     UniqueFd holder;
-    auto parent = open_parent_of(parts, holder);
-    if (!parent) {
-        return parent.error();
-    }
-    return remove_tree_at(parent.value(), parts.name, held);
+    SYSAPI_TRY_BIND(const ParentFolder parent, open_parent_of(parts, holder));
+    return remove_tree_at(parent, parts.name, held);
 }
 
 }  // namespace sysapi::posix

@@ -12,6 +12,7 @@
 #include "directory_reader.hpp"
 #include "posix_error.hpp"
 #include "posix_paths.hpp"
+#include "sysapi/try.hpp"
 #include "unique_fd.hpp"
 
 namespace sysapi::posix {
@@ -135,12 +136,9 @@ Result<std::unique_ptr<FolderListing>> open_listing(std::string_view folder) {
     if (!fd) {
         return last_error("open");
     }
-    auto identity = identify_folder(fd.get());
-    if (!identity) {
-        return identity.error();
-    }
+    SYSAPI_TRY_BIND(const FolderIdentity identity, identify_folder(fd.get()));
     return std::unique_ptr<FolderListing>(std::make_unique<PosixFolderListing>(
-        std::string(folder), std::move(path), std::move(fd), identity.value()));
+        std::string(folder), std::move(path), std::move(fd), identity));
 }
 
 NextEntry next_listing_entry(FolderListing& listing) {

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <string>
+
+#include "sysapi/try.hpp"
 #include "win32_disposition.hpp"
 #include "win32_handle.hpp"
 #include "win32_paths.hpp"
@@ -8,11 +11,8 @@
 namespace sysapi::win32 {
 
 Status delete_file(std::string_view path) {
-    auto wide = wide_path(path, "DeleteFileW");
-    if (!wide) {
-        return wide.error();
-    }
-    if (::DeleteFileW(wide.value().c_str())) {
+    SYSAPI_TRY_BIND(const std::wstring wide, wide_path(path, "DeleteFileW"));
+    if (::DeleteFileW(wide.c_str())) {
         return success();
     }
     const DWORD error = ::GetLastError();
@@ -20,7 +20,7 @@ Status delete_file(std::string_view path) {
         return SysError{error, "DeleteFileW"};
     }
     // Access denied is what a read-only file gives; the extended mark ignores that attribute.
-    FileHandle entry(::CreateFileW(wide.value().c_str(), DELETE,
+    FileHandle entry(::CreateFileW(wide.c_str(), DELETE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!entry || mark_for_deletion(entry.get(), PlainFallback::no) != ERROR_SUCCESS) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sysapi/try.hpp"
 #include "win32_disposition.hpp"
 #include "win32_handle.hpp"
 #include "win32_paths.hpp"
@@ -94,14 +95,10 @@ SysError failure(DWORD code, std::string_view call) {
 }  // namespace
 
 Status delete_tree(std::string_view path) {
-    auto wide = wide_path(path, "CreateFileW");
-    if (!wide) {
-        return wide.error();
-    }
+    SYSAPI_TRY_BIND(const std::wstring wide, wide_path(path, "CreateFileW"));
     FileHandle top(::CreateFileW(
-        wide.value().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, share_all,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-        nullptr));
+        wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, share_all, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!top) {
         return failure(::GetLastError(), "CreateFileW");
     }
@@ -175,7 +172,7 @@ Status delete_tree(std::string_view path) {
             continue;
         }
 
-        const DWORD error = stack.size() == 1 ? remove_top_folder(wide.value())
+        const DWORD error = stack.size() == 1 ? remove_top_folder(wide)
                                               : remove_emptied_folder(folder.handle.get());
         if (error != ERROR_SUCCESS && !has_gone(error)) {
             return failure(error, "SetFileInformationByHandle");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "sysapi/try.hpp"
 #include "win32_handle.hpp"
 #include "win32_paths.hpp"
 #include "win32_text.hpp"
@@ -60,12 +61,10 @@ Result<std::unique_ptr<FolderListing>> list_folder(std::string_view folder) {
     if (folder.empty()) {
         return SysError{ERROR_PATH_NOT_FOUND, "FindFirstFileExW"};
     }
-    auto pattern = wide_path(join_path(folder, "*"), "FindFirstFileExW");
-    if (!pattern) {
-        return pattern.error();
-    }
+    SYSAPI_TRY_BIND(const std::wstring pattern,
+                    wide_path(join_path(folder, "*"), "FindFirstFileExW"));
     WIN32_FIND_DATAW data;
-    FindHandle find(::FindFirstFileExW(pattern.value().c_str(), FindExInfoBasic, &data,
+    FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) {
         const DWORD error = ::GetLastError();

@@ -12,6 +12,7 @@
 #include "shell/fatal_stop.hpp"
 #include "sysapi/named_thread.hpp"
 #include "sysapi/result.hpp"
+#include "sysapi/try.hpp"
 
 namespace native {
 
@@ -24,21 +25,18 @@ sysapi::Result<std::optional<T>> run_on_named_thread(const sysapi::ThreadSetting
                                                      std::function<T()> work) {
     // The result slot, shared with the thread; whichever side lets go last releases it.
     auto slot = std::make_shared<std::optional<T>>();
-    auto started = sysapi::spawn_named_thread(
-        settings, [slot, name = settings.name, work = std::move(work)]() mutable {
-            try {
-                slot->emplace(work());
-            } catch (const shell::FatalStop& stop) {
-                report_fatal_stop(name, stop);
-            } catch (const std::exception& failure) {
-                // Any other escape ends the thread the same way rather than the process.
-                report_fatal_stop(name, shell::FatalStop(failure.what()));
-            }
-        });
-    if (!started) {
-        return started.error();
-    }
-    sysapi::Status joined = std::move(started.value()).join();
+    auto body = [slot, name = settings.name, work = std::move(work)]() mutable {
+        try {
+            slot->emplace(work());
+        } catch (const shell::FatalStop& stop) {
+            report_fatal_stop(name, stop);
+        } catch (const std::exception& failure) {
+            // Any other escape ends the thread the same way rather than the process.
+            report_fatal_stop(name, shell::FatalStop(failure.what()));
+        }
+    };
+    SYSAPI_TRY_BIND(auto thread, sysapi::spawn_named_thread(settings, std::move(body)));
+    sysapi::Status joined = std::move(thread).join();
     if (!joined) {
         throw shell::FatalStop("failed to join thread: " + render_system_error(joined.error()));
     }

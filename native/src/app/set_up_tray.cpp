@@ -9,6 +9,7 @@
 #include "shell/shell_app.hpp"
 #include "shell/shell_tray.hpp"
 #include "shell/tray_settings.hpp"
+#include "sysapi/try.hpp"
 
 namespace native {
 
@@ -23,14 +24,9 @@ constexpr std::string_view tray_tooltip = "Quorvane";
 shell::ShellStatus set_up_tray(shell::ShellApp& app) {
     const shell::ShellHandle handle = app.handle();
 
-    auto entry = shell::new_menu_entry(handle, quit_id, quit_text, true, std::nullopt);
-    if (!entry) {
-        return entry.error();
-    }
-    auto menu = shell::new_tray_menu(handle, {entry.value()});
-    if (!menu) {
-        return menu.error();
-    }
+    SYSAPI_TRY_BIND(const auto entry,
+                    shell::new_menu_entry(handle, quit_id, quit_text, true, std::nullopt));
+    SYSAPI_TRY_BIND(const auto menu, shell::new_tray_menu(handle, {entry}));
 
     shell::TraySettings settings = shell::new_tray_settings();
     std::optional<shell::IconImage> icon = shell::get_window_icon(app);
@@ -40,14 +36,11 @@ shell::ShellStatus set_up_tray(shell::ShellApp& app) {
     shell::IconImage copy = *icon;
     settings = shell::set_tray_image(std::move(settings), std::move(copy));
     settings = shell::set_tray_tooltip(std::move(settings), tray_tooltip);
-    settings = shell::set_tray_menu(std::move(settings), menu.value().menu);
+    settings = shell::set_tray_menu(std::move(settings), menu.menu);
     settings = shell::set_tray_menu_handler(std::move(settings), &handle_menu_choice);
     settings = shell::set_tray_event_handler(std::move(settings), &handle_tray_event);
 
-    auto tray = shell::add_tray(std::move(settings), handle);
-    if (!tray) {
-        return tray.error();
-    }
+    SYSAPI_TRY(shell::add_tray(std::move(settings), handle));
     return shell::shell_success();
 }
 

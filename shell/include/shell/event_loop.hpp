@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "shell/forward.hpp"
 #include "shell/quit_request.hpp"
 #include "shell/shell_error.hpp"
@@ -19,8 +17,10 @@ struct PostFailure {
     ShellError error;
 };
 
+using ExitPostStatus = sysapi::Result<Done, PostFailure>;
+
 // Wakes the loop and queues the request; never handles it within the call and never waits.
-std::optional<PostFailure> post_exit_request(const ShellHandle& app, QuitRequest request);
+ExitPostStatus post_exit_request(const ShellHandle& app, QuitRequest request);
 
 // Removes every tray icon, hides every window and releases what the shell holds for them.
 void release_shell_resources(const ShellHandle& app);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "hex_digit.hpp"
+#include "sysapi/try.hpp"
 
 namespace shell {
 
@@ -135,9 +136,7 @@ sysapi::Result<sysapi::Done, BridgeMessageError> check_bridge_message_length(std
 }
 
 ParseResult parse_bridge_message(std::string_view text) {
-    if (auto length = check_bridge_message_length(text.size()); !length) {
-        return length.error();
-    }
+    SYSAPI_TRY(check_bridge_message_length(text.size()));
     Scan scan = scan_message(text);
     if (scan.has_nul) {
         return dropped("message holds a NUL character");

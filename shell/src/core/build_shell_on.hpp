@@ -6,6 +6,7 @@
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
 #include "shell_runtime.hpp"
+#include "sysapi/try.hpp"
 
 namespace shell {
 
@@ -15,11 +16,8 @@ ShellResult<ShellApp> build_shell_on(ShellBuilder&& builder, AppContext&& contex
     if (!ShellRuntime::on_initial_thread()) {
         throw FatalStop("the event loop must be created on the main thread");
     }
-    auto runtime = Runtime::create(std::move(builder), std::move(context));
-    if (!runtime) {
-        return runtime.error();
-    }
-    return ShellApp(std::move(runtime).value());
+    SYSAPI_TRY_BIND(auto runtime, Runtime::create(std::move(builder), std::move(context)));
+    return ShellApp(std::move(runtime));
 }
 
 }  // namespace shell

@@ -2,14 +2,14 @@
 
 namespace shell {
 
-std::optional<EventQueue::Event> EventQueue::post(Event event) {
+EventQueue::PostResult EventQueue::post(Event event) {
     std::lock_guard lock(mutex_);
     if (closed_ || !waker_ || !waker_()) {
-        return event;
+        return Undelivered{std::move(event)};
     }
     // The loop cannot take the event up before we let go of the lock.
     events_.push_back(std::move(event));
-    return std::nullopt;
+    return sysapi::Done{};
 }
 
 std::optional<EventQueue::Event> EventQueue::take() {

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "sysapi/result.hpp"
+
 namespace shell {
 
 // The event loop's queue. Posting wakes the loop first and queues only once the wake-up was
@@ -15,10 +17,15 @@ class EventQueue {
     // Sends the loop's wake-up; false when the loop can no longer receive it.
     using Waker = std::function<bool()>;
 
+    // An event that could not be queued, handed back to its poster.
+    struct Undelivered {
+        Event event;
+    };
+    using PostResult = sysapi::Result<sysapi::Done, Undelivered>;
+
     explicit EventQueue(Waker waker) : waker_(std::move(waker)) {}
 
-    // Gives the event back when it could not be queued.
-    std::optional<Event> post(Event event);
+    PostResult post(Event event);
 
     // The main thread's side: the oldest event, or nothing.
     std::optional<Event> take();

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "shell/label_pattern.hpp"
+#include "sysapi/try.hpp"
 #include "sysapi/utf8.hpp"
 
 namespace shell {
@@ -84,11 +85,7 @@ struct PatternCompiler {
                     token.kind = LabelPattern::Token::Kind::any_one;
                     break;
                 case U'[': {
-                    auto parsed = parse_class();
-                    if (!parsed) {
-                        return parsed.error();
-                    }
-                    token = std::move(parsed).value();
+                    SYSAPI_TRY_BIND(token, parse_class());
                     break;
                 }
                 case U'\\': {
@@ -134,24 +131,17 @@ struct PatternCompiler {
                 return token;
             }
             first = false;
-            auto low = class_char();
-            if (!low) {
-                return low.error();
-            }
-            char32_t high = low.value();
+            SYSAPI_TRY_BIND(const char32_t low, class_char());
+            char32_t high = low;
             if (at + 1 < text.size() && text[at] == '-' && text[at + 1] != ']') {
                 const std::size_t range_at = at;
                 ++at;
-                auto last = class_char();
-                if (!last) {
-                    return last.error();
-                }
-                high = last.value();
-                if (high < low.value()) {
+                SYSAPI_TRY_BIND(high, class_char());
+                if (high < low) {
                     return error(range_at, "character range out of order");
                 }
             }
-            token.ranges.push_back({low.value(), high});
+            token.ranges.push_back({low, high});
         }
     }
 

@@ -10,12 +10,11 @@
 #include "shell/shell_tray.hpp"
 #include "shell/shell_window.hpp"
 #include "shell_runtime.hpp"
+#include "sysapi/try.hpp"
 
 namespace shell {
 
 namespace {
-
-constexpr const char* undelivered_message = "failed to send message to the webview";
 
 // A posted request can no longer report to its caller. A window that cannot be hidden is
 // fatal, so a failed hide stops the loop; a failed show or focus leaves the window as it was,
@@ -33,11 +32,8 @@ ShellStatus send_window_request(const ShellWindow& window, WindowOperation opera
     if (runtime.on_main_thread()) {
         return runtime.apply_window_request(request);
     }
-    if (!runtime.post_to_loop(
-            [request](ShellRuntime& live) { apply_posted_window_request(live, request); })) {
-        return ShellError{undelivered_message};
-    }
-    return shell_success();
+    return runtime.post_to_loop(
+        [request](ShellRuntime& live) { apply_posted_window_request(live, request); });
 }
 
 }  // namespace
@@ -65,10 +61,7 @@ std::optional<IconImage> get_window_icon(const ShellApp& app) {
 ShellResult<ShellTray> add_tray(TraySettings&& settings, const ShellHandle& app) {
     app.runtime->expect_main_thread();
     TraySettings taken = std::move(settings);
-    ShellStatus created = app.runtime->create_tray(taken);
-    if (!created) {
-        return created.error();
-    }
+    SYSAPI_TRY(app.runtime->create_tray(taken));
     if (taken.menu_handler != nullptr) {
         app.runtime->add_menu_listener(taken.menu_handler);
     }
@@ -83,12 +76,13 @@ void run_event_loop(ShellApp&& app) {
     std::abort();  // run() never returns
 }
 
-std::optional<PostFailure> post_exit_request(const ShellHandle& app, QuitRequest request) {
-    if (!app.runtime->post_to_loop(
-            [request](ShellRuntime& live) { live.dispatch_quit(request); })) {
-        return PostFailure{request, ShellError{undelivered_message}};
+ExitPostStatus post_exit_request(const ShellHandle& app, QuitRequest request) {
+    ShellStatus posted =
+        app.runtime->post_to_loop([request](ShellRuntime& live) { live.dispatch_quit(request); });
+    if (!posted) {
+        return PostFailure{request, posted.error()};
     }
-    return std::nullopt;
+    return Done{};
 }
 
 void release_shell_resources(const ShellHandle& app) {

@@ -95,13 +95,21 @@ void ShellRuntime::guarded(const std::function<void()>& step) {
     }
 }
 
-bool ShellRuntime::post_to_loop(std::function<void(ShellRuntime&)> step) {
+ShellStatus ShellRuntime::post_to_loop(std::function<void(ShellRuntime&)> step) {
     std::weak_ptr<ShellRuntime> target = weak_from_this();
-    return !queue_.post([target, step = std::move(step)] {
+    EventQueue::PostResult posted = queue_.post([target, step = std::move(step)] {
         if (auto live = target.lock()) {
             step(*live);
         }
     });
+    if (!posted) {
+        return ShellError{"failed to send message to the webview"};
+    }
+    return shell_success();
+}
+
+void ShellRuntime::post_input_event(std::function<void(ShellRuntime&)> step) {
+    (void)post_to_loop(std::move(step));
 }
 
 void ShellRuntime::expect_main_thread() const {

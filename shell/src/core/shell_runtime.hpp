@@ -68,8 +68,11 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     const AppContext& context() const { return *context_; }
     EventQueue& queue() { return queue_; }
     // Posts the step to the loop, which runs it with this runtime if the runtime still lives
-    // then. Gives false when the loop cannot take it.
-    [[nodiscard]] bool post_to_loop(std::function<void(ShellRuntime&)> step);
+    // then. Fails when the loop cannot take it.
+    ShellStatus post_to_loop(std::function<void(ShellRuntime&)> step);
+    // Posts the step of a tray or menu event, dropped when the loop cannot take it: the loop
+    // has ended (or cannot be woken) and nothing is left to act on the user's click.
+    void post_input_event(std::function<void(ShellRuntime&)> step);
     // In debug builds, stops the process unless called on the main thread.
     void expect_main_thread() const;
     const std::optional<IconImage>& window_icon() const { return window_icon_; }

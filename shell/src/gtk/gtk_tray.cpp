@@ -65,9 +65,8 @@ gboolean on_tray_button(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
     if (!mapped) {
         return FALSE;
     }
-    // Handed to the loop, never handled here; an event the loop cannot take any more is
-    // dropped.
-    (void)tray->runtime->post_to_loop(
+    // Handed to the loop, never handled here.
+    tray->runtime->post_input_event(
         [posted = *mapped](ShellRuntime& runtime) { runtime.dispatch_tray_event(posted); });
     const bool released = mapped->kind == TrayEventKind::click && mapped->state == ButtonState::up;
     const bool opens = (mapped->button == MouseButton::left && tray->menu_on_left_click) ||
@@ -81,8 +80,7 @@ gboolean on_tray_button(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
 void on_menu_item(GtkMenuItem* item, gpointer data) {
     auto* tray = static_cast<TrayRecord*>(data);
     const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quorvane-id"));
-    // A choice the loop cannot take any more is dropped.
-    (void)tray->runtime->post_to_loop(
+    tray->runtime->post_input_event(
         [chosen = std::string(id != nullptr ? id : "")](ShellRuntime& runtime) {
             runtime.dispatch_menu_choice(chosen);
         });

@@ -8,6 +8,7 @@
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
+#include "sysapi/try.hpp"
 #include "win32_text.hpp"
 
 namespace shell::win32 {
@@ -89,9 +90,7 @@ ShellResult<std::shared_ptr<Win32Runtime>> Win32Runtime::create(ShellBuilder&& b
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
     std::shared_ptr<Win32Runtime> runtime(new Win32Runtime(std::move(builder), std::move(context)));
-    if (ShellStatus registered = runtime->register_window_classes(); !registered) {
-        return registered.error();
-    }
+    SYSAPI_TRY(runtime->register_window_classes());
     runtime->loop_window_.reset(CreateWindowExW(0, loop_window_class, L"", 0, 0, 0, 0, 0,
                                                 HWND_MESSAGE, nullptr, runtime->instance_,
                                                 runtime.get()));
@@ -100,20 +99,10 @@ ShellResult<std::shared_ptr<Win32Runtime>> Win32Runtime::create(ShellBuilder&& b
     }
     runtime->taskbar_created_message_ = RegisterWindowMessageW(L"TaskbarCreated");
 
-    auto loader = load_webview_loader();
-    if (!loader) {
-        return loader.error();
-    }
-    runtime->loader_ = std::move(loader).value();
-    auto folder = user_data_folder(runtime->context().settings.identifier);
-    if (!folder) {
-        return folder.error();
-    }
-    auto environment = create_environment(runtime->loader_, folder.value());
-    if (!environment) {
-        return environment.error();
-    }
-    runtime->environment_ = std::move(environment).value();
+    SYSAPI_TRY_BIND(runtime->loader_, load_webview_loader());
+    SYSAPI_TRY_BIND(const std::wstring folder,
+                    user_data_folder(runtime->context().settings.identifier));
+    SYSAPI_TRY_BIND(runtime->environment_, create_environment(runtime->loader_, folder));
     return runtime;
 }
 

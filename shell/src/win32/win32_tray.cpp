@@ -58,13 +58,9 @@ TrayIconRect icon_rect(const TrayRecord& tray) {
 }
 
 void post_tray_event(Win32Runtime& runtime, TrayMouseEvent event) {
-    std::weak_ptr<ShellRuntime> target = runtime.shared_from_this();
     // Handed to the loop, never handled here.
-    (void)runtime.queue().post([target, posted = std::move(event)] {
-        if (auto live = target.lock()) {
-            live->dispatch_tray_event(posted);
-        }
-    });
+    runtime.post_input_event(
+        [posted = std::move(event)](ShellRuntime& live) { live.dispatch_tray_event(posted); });
 }
 
 void post_tray_menu(const TrayRecord& tray, POINT at) {
@@ -283,13 +279,8 @@ void Win32Runtime::open_tray_menu(TrayRecord& tray, POINT at) {
         }
         return;
     }
-    std::weak_ptr<ShellRuntime> target = shared_from_this();
-    // A choice the loop cannot take any more is dropped.
-    (void)queue().post([target, id = tray.menu_ids[static_cast<std::size_t>(chosen) - 1]] {
-        if (auto live = target.lock()) {
-            live->dispatch_menu_choice(id);
-        }
-    });
+    post_input_event([id = tray.menu_ids[static_cast<std::size_t>(chosen) - 1]](
+                         ShellRuntime& live) { live.dispatch_menu_choice(id); });
 }
 
 }  // namespace shell::win32

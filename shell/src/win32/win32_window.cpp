@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/window_notice.hpp"
+#include "sysapi/try.hpp"
 #include "win32_icon.hpp"
 #include "win32_runtime.hpp"
 #include "win32_text.hpp"
@@ -122,9 +123,7 @@ ShellStatus Win32Runtime::create_window_impl(const WindowSettings& settings) {
     WindowRecord& filed = *record;
     windows_.emplace(record->id, std::move(record));
     filed.filed = true;
-    if (ShellStatus started = start_webview(filed); !started) {
-        return started;
-    }
+    SYSAPI_TRY(start_webview(filed));
 
     if (settings.visible) {
         int command = settings.focus && settings.focusable ? SW_SHOW : SW_SHOWNOACTIVATE;

@@ -17,26 +17,29 @@ TEST(EventQueue, PostingNeverRunsTheEventAndFailsWhenTheLoopCannotBeWoken) {
     bool reachable = true;
     shell::EventQueue queue([&] { return reachable; });
     int runs = 0;
-    EXPECT_FALSE(queue.post([&] { ++runs; }));
+    EXPECT_TRUE(queue.post([&] { ++runs; }));
     EXPECT_EQ(runs, 0);
     reachable = false;
-    EXPECT_TRUE(queue.post([&] { ++runs; })) << "an unwoken loop hands the event back";
+    auto refused = queue.post([&] { runs += 10; });
+    ASSERT_FALSE(refused) << "an unwoken loop hands the event back";
+    refused.error().event();
+    EXPECT_EQ(runs, 10);
     reachable = true;
     (*queue.take())();
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs, 11);
     EXPECT_FALSE(queue.take());
     queue.close();
-    EXPECT_TRUE(queue.post([&] { ++runs; })) << "a closed queue takes nothing";
+    EXPECT_FALSE(queue.post([&] { ++runs; })) << "a closed queue takes nothing";
 }
 
 TEST(PostExitRequest, HandsTheRequestBackWhenTheLoopIsGone) {
     FakeRuntime::Options options;
     options.loop_reachable = false;
     auto runtime = FakeRuntime::make(std::move(options));
-    auto failed = shell::post_exit_request(shell::ShellHandle{runtime}, shell::QuitRequest{3});
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->request.exit_code, 3);
-    EXPECT_EQ(failed->error.message, "failed to send message to the webview");
+    auto posted = shell::post_exit_request(shell::ShellHandle{runtime}, shell::QuitRequest{3});
+    ASSERT_FALSE(posted);
+    EXPECT_EQ(posted.error().request.exit_code, 3);
+    EXPECT_EQ(posted.error().error.message, "failed to send message to the webview");
 }
 
 std::vector<std::string> calls;
