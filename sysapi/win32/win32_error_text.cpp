@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "sysapi/system_error_text.hpp"
-#include "win32_text.hpp"
+#include "sysapi/utf16.hpp"
 
 namespace sysapi {
 
@@ -28,7 +28,7 @@ std::string system_error_text(unsigned long code) {
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
         text.remove_suffix(1);
     }
-    return win32::utf8_from_wide(text);
+    return utf8_from_utf16<wchar_t>(text, IllFormedText::keep_surrogates);
 }
 
 }  // namespace sysapi
