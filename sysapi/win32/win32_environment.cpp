@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "sysapi/utf16.hpp"
 #include "win32_read_grown.hpp"
-#include "win32_text.hpp"
 
 namespace sysapi::win32 {
 
@@ -40,7 +40,8 @@ std::wstring folder_from(FolderCall call) {
 }  // namespace
 
 EnvValue read_env_var(std::string_view name) {
-    const std::optional<std::wstring> wide_name = wide_from_utf8(name);
+    const std::optional<std::wstring> wide_name =
+        utf16_from_utf8<wchar_t>(name, IllFormedText::keep_surrogates);
     if (!wide_name || wide_name->empty()) {
         return EnvError::absent;
     }
@@ -56,17 +57,17 @@ EnvValue read_env_var(std::string_view name) {
         }
         return std::string();  // present and empty
     }
-    if (!is_well_formed_utf16(*value)) {
+    if (!is_well_formed_utf16<wchar_t>(*value)) {
         return EnvError::not_unicode;
     }
-    return utf8_from_wide(*value);
+    return utf8_from_utf16<wchar_t>(*value, IllFormedText::keep_surrogates);
 }
 
 std::string temp_folder() {
     const TempPathCall call = temp_path_call();
     const std::optional<std::wstring> path = read_grown(
         [call](wchar_t* data, std::size_t size) { return call(static_cast<DWORD>(size), data); });
-    return path ? utf8_from_wide(*path) : std::string();
+    return path ? utf8_from_utf16<wchar_t>(*path, IllFormedText::keep_surrogates) : std::string();
 }
 
 std::wstring system_directory() {
@@ -79,10 +80,10 @@ std::wstring system_windows_directory() {
 
 std::optional<std::string> windows_folder() {
     const std::wstring folder = system_windows_directory();
-    if (folder.empty() || !is_well_formed_utf16(folder)) {
+    if (folder.empty() || !is_well_formed_utf16<wchar_t>(folder)) {
         return std::nullopt;
     }
-    return utf8_from_wide(folder);
+    return utf8_from_utf16<wchar_t>(folder, IllFormedText::keep_surrogates);
 }
 
 std::wstring own_executable_folder() {

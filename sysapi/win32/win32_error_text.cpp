@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "sysapi/system_error_text.hpp"
+#include "sysapi/utf16.hpp"
 #include "win32_handle.hpp"
-#include "win32_text.hpp"
 
 namespace sysapi {
 
@@ -19,7 +19,7 @@ std::string system_error_text(unsigned long code) {
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
         text.remove_suffix(1);
     }
-    return win32::utf8_from_wide(text);
+    return utf8_from_utf16<wchar_t>(text, IllFormedText::keep_surrogates);
 }
 
 }  // namespace sysapi

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "sysapi/try.hpp"
+#include "sysapi/utf16.hpp"
 #include "win32_handle.hpp"
 #include "win32_paths.hpp"
-#include "win32_text.hpp"
 
 namespace sysapi::win32 {
 
@@ -40,7 +40,9 @@ class FindListing final : public FolderListing {
             }
             const std::wstring_view name(pending_->cFileName);
             const bool self_or_parent = name == L"." || name == L"..";
-            std::string utf8 = self_or_parent ? std::string() : utf8_from_wide(name);
+            std::string utf8 = self_or_parent
+                                   ? std::string()
+                                   : utf8_from_utf16<wchar_t>(name, IllFormedText::keep_surrogates);
             pending_.reset();
             if (!self_or_parent) {
                 return FolderEntry{std::move(utf8)};

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "sysapi/named_thread.hpp"
+#include "sysapi/utf16.hpp"
 #include "win32_handle.hpp"
-#include "win32_text.hpp"
 
 namespace sysapi {
 
@@ -33,7 +33,7 @@ void name_current_thread(const std::string& name) {
     if (set_description == nullptr) {
         return;
     }
-    if (auto wide = win32::wide_from_utf8(name)) {
+    if (auto wide = utf16_from_utf8<wchar_t>(name, IllFormedText::keep_surrogates)) {
         (void)set_description(::GetCurrentThread(), wide->c_str());
     }
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "win32_text.hpp"
+#include "sysapi/utf16.hpp"
 
 namespace sysapi::win32 {
 
@@ -16,7 +16,8 @@ std::string join_path(std::string_view folder, std::string_view name) {
 }
 
 Result<std::wstring> wide_path(std::string_view path, std::string_view call) {
-    std::optional<std::wstring> wide = wide_from_utf8(path);
+    std::optional<std::wstring> wide =
+        utf16_from_utf8<wchar_t>(path, IllFormedText::keep_surrogates);
     if (!wide) {
         return SysError{ERROR_NO_UNICODE_TRANSLATION, call};
     }

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "sysapi/utf16.hpp"
 #include "win32_environment.hpp"
 #include "win32_handle.hpp"
-#include "win32_text.hpp"
 
 namespace sysapi::win32 {
 
@@ -106,7 +106,8 @@ std::optional<std::wstring> find_program(std::wstring_view name) {
 Result<std::uint32_t> run_process_and_wait(std::string_view program,
                                            const std::vector<std::string>& arguments,
                                            std::uint32_t creation_flags) {
-    const std::optional<std::wstring> name = wide_from_utf8(program);
+    const std::optional<std::wstring> name =
+        utf16_from_utf8<wchar_t>(program, IllFormedText::keep_surrogates);
     if (!name) {
         return SysError{error_program_not_found, "program not found"};
     }
@@ -117,7 +118,8 @@ Result<std::uint32_t> run_process_and_wait(std::string_view program,
     std::vector<std::wstring> wide_arguments;
     wide_arguments.reserve(arguments.size());
     for (const std::string& argument : arguments) {
-        std::optional<std::wstring> wide = wide_from_utf8(argument);
+        std::optional<std::wstring> wide =
+            utf16_from_utf8<wchar_t>(argument, IllFormedText::keep_surrogates);
         if (!wide) {
             return SysError{ERROR_NO_UNICODE_TRANSLATION, "CreateProcessW"};
         }

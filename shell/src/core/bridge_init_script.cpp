@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_message.hpp"
+#include "internal_bridge_script.hpp"
 
 namespace shell {
 
@@ -43,6 +44,10 @@ std::string make_initialisation_script(const SecuritySettings& security,
         script += piece;
     }
     return script;
+}
+
+std::string bridge_init_script(const SecuritySettings& security, const std::string& key) {
+    return make_initialisation_script(security, internal_bridge_script, key, bridge_channel);
 }
 
 }  // namespace shell

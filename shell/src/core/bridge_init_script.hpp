@@ -20,4 +20,11 @@ std::string make_initialisation_script(const SecuritySettings& security,
                                        std::string_view internal_bridge, std::string_view key,
                                        std::string_view channel);
 
+// The name of the bridge's message channel: the script message handler on GTK, the channel the
+// answers carry among the page's web messages on Windows.
+inline constexpr const char* bridge_channel = "quorvane";
+
+// The initialisation script of the shell's own internal bridge on its channel.
+std::string bridge_init_script(const SecuritySettings& security, const std::string& key);
+
 }  // namespace shell

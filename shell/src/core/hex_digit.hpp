@@ -16,4 +16,9 @@ inline int hex_digit(char c) {
     return -1;
 }
 
+// The lowercase digit of a value from 0 to 15.
+inline char lowercase_hex_digit(unsigned value) {
+    return "0123456789abcdef"[value & 0x0F];
+}
+
 }  // namespace shell

@@ -1,6 +1,3 @@
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -9,39 +6,11 @@
 #include "bridge_message_dispatch.hpp"
 #include "gtk_navigation.hpp"
 #include "gtk_runtime.hpp"
-#include "internal_bridge_script.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge_scripts.hpp"
-#include "shell/fatal_stop.hpp"
 #include "shell/reply.hpp"
 
 namespace shell::gtk {
-
-std::string make_bridge_key() {
-    unsigned char bytes[32];
-    std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FatalStop("no secure random source for the bridge key");
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string key;
-    for (unsigned char byte : bytes) {
-        key += digits[byte >> 4];
-        key += digits[byte & 0x0f];
-    }
-    return key;
-}
-
-std::string bridge_init_script(const SecuritySettings& security, const std::string& key) {
-    return make_initialisation_script(security, internal_bridge_script, key, bridge_channel);
-}
 
 namespace {
 

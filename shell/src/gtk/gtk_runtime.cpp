@@ -4,11 +4,13 @@
 
 #include <utility>
 
+#include "bridge_key.hpp"
 #include "build_shell_on.hpp"
 #include "shell/app_context.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
+#include "sysapi/secure_random.hpp"
 
 namespace shell::gtk {
 
@@ -46,7 +48,8 @@ GSourceFuncs queue_source_funcs = {
 }  // namespace
 
 GtkRuntime::GtkRuntime(ShellBuilder&& builder, AppContext&& context)
-    : BackendRuntime(std::move(builder), std::move(context), make_bridge_key(),
+    : BackendRuntime(std::move(builder), std::move(context),
+                     make_bridge_key(sysapi::fill_secure_random),
                      std::make_unique<ShellBuiltinPlatform<GtkRuntime>>(*this), &wake_main_loop) {}
 
 GtkRuntime::~GtkRuntime() {

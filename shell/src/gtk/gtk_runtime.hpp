@@ -124,8 +124,4 @@ std::string canonical_page_url(std::string_view uri);
 inline constexpr const char* page_scheme = "quorvane";
 inline constexpr const char* page_start_url = "quorvane://localhost/";
 
-std::string make_bridge_key();
-std::string bridge_init_script(const SecuritySettings& security, const std::string& key);
-inline constexpr const char* bridge_channel = "quorvane";
-
 }  // namespace shell::gtk

@@ -1,8 +1,5 @@
 // The script bridge: page to native through chrome.webview.postMessage and WebMessageReceived,
 // answers back as web messages that the initialisation script hands to the pending call.
-#define _CRT_RAND_S  // rand_s: the system's secure random source
-#include <stdlib.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,8 +9,6 @@
 #include "bridge_init_script.hpp"
 #include "bridge_message.hpp"
 #include "bridge_message_dispatch.hpp"
-#include "internal_bridge_script.hpp"
-#include "shell/fatal_stop.hpp"
 #include "shell/page_server.hpp"
 #include "shell/reply.hpp"
 #include "win32_json_string.hpp"
@@ -42,25 +37,6 @@ void deliver_answer(const std::weak_ptr<PlatformWebView>& target, std::uint32_t 
 }
 
 }  // namespace
-
-std::string make_bridge_key() {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string key;
-    for (int word = 0; word < 8; ++word) {
-        unsigned int value = 0;
-        if (rand_s(&value) != 0) {
-            throw FatalStop("no secure random source for the bridge key");
-        }
-        for (int nibble = 7; nibble >= 0; --nibble) {
-            key += digits[(value >> (nibble * 4)) & 0x0f];
-        }
-    }
-    return key;
-}
-
-std::string bridge_init_script(const SecuritySettings& security, const std::string& key) {
-    return make_initialisation_script(security, internal_bridge_script, key, bridge_channel);
-}
 
 void Win32Runtime::on_bridge_message(WindowRecord& record,
                                      ICoreWebView2WebMessageReceivedEventArgs* args) {

@@ -4,10 +4,12 @@
 
 #include <utility>
 
+#include "bridge_key.hpp"
 #include "build_shell_on.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/shell_app.hpp"
+#include "sysapi/secure_random.hpp"
 #include "sysapi/try.hpp"
 #include "win32_text.hpp"
 
@@ -29,12 +31,12 @@ LRESULT CALLBACK loop_window_procedure(HWND window, UINT message, WPARAM wparam,
 }
 
 Win32Runtime::Win32Runtime(ShellBuilder&& builder, AppContext&& context)
-    : BackendRuntime(std::move(builder), std::move(context), make_bridge_key(),
-                     std::make_unique<ShellBuiltinPlatform<Win32Runtime>>(*this),
-                     [this] {
-                         return loop_window_ &&
-                                PostMessageW(loop_window_.get(), wake_message, 0, 0) != 0;
-                     }),
+    : BackendRuntime(
+          std::move(builder), std::move(context), make_bridge_key(sysapi::fill_secure_random),
+          std::make_unique<ShellBuiltinPlatform<Win32Runtime>>(*this),
+          [this] {
+              return loop_window_ && PostMessageW(loop_window_.get(), wake_message, 0, 0) != 0;
+          }),
       instance_(GetModuleHandleW(nullptr)) {}
 
 Win32Runtime::~Win32Runtime() {

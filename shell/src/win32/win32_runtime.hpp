@@ -198,9 +198,4 @@ std::string window_start_url(const WindowSettings& settings, const AppContext& c
 // acts only in the top frame of a document of the application's own origins.
 std::string own_pages_only(std::string_view script, const AppContext& context);
 
-std::string make_bridge_key();
-// The name the shell's answers carry among the page's web messages.
-inline constexpr const char* bridge_channel = "quorvane";
-std::string bridge_init_script(const SecuritySettings& security, const std::string& key);
-
 }  // namespace shell::win32

@@ -5,36 +5,17 @@
 #include <cstdio>
 
 #include "sysapi/system_error_text.hpp"
+#include "sysapi/utf16.hpp"
 #include "win32_handles.hpp"
 
 namespace shell::win32 {
 
 std::wstring to_wide(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(needed > 0 ? needed : 0), L'\0');
-    if (needed > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
-    }
-    return wide;
+    return *sysapi::utf16_from_utf8<wchar_t>(text, sysapi::IllFormedText::replace);
 }
 
 std::string to_utf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
-    if (needed > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), needed, nullptr,
-                            nullptr);
-    }
-    return narrow;
+    return sysapi::utf8_from_utf16<wchar_t>(text, sysapi::IllFormedText::replace);
 }
 
 std::string take_co_string(LPWSTR text) {

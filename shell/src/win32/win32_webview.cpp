@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_init_script.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/page_server.hpp"
 #include "shell/request_origin.hpp"

@@ -14,7 +14,7 @@
 #include "shell/shell_app.hpp"
 #include "shell/shell_builder.hpp"
 #include "sysapi/standard_error.hpp"
-#include "win32_text.hpp"
+#include "sysapi/utf16.hpp"
 
 namespace native {
 shell::AppContext real_build_app_context(shell::AssetTable table) __asm__(
@@ -45,7 +45,8 @@ std::string current_thread_description() {
     if (FAILED(get_description(::GetCurrentThread(), &description)) || description == nullptr) {
         return "(none)";
     }
-    std::string text = sysapi::win32::utf8_from_wide(description);
+    std::string text =
+        sysapi::utf8_from_utf16<wchar_t>(description, sysapi::IllFormedText::keep_surrogates);
     ::LocalFree(description);
     return text;
 }

@@ -10,20 +10,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "sysapi/utf16.hpp"
 #include "win32_compat.hpp"
 #include "win32_environment.hpp"
-#include "win32_text.hpp"
 
 namespace quorvane_test {
 
 namespace fs = std::filesystem;
 
 std::wstring wide(std::string_view utf8_text) {
-    return sysapi::win32::wide_from_utf8(utf8_text).value();
+    return sysapi::utf16_from_utf8<wchar_t>(utf8_text, sysapi::IllFormedText::keep_surrogates)
+        .value();
 }
 
 std::string utf8(std::wstring_view wide_text) {
-    return sysapi::win32::utf8_from_wide(wide_text);
+    return sysapi::utf8_from_utf16<wchar_t>(wide_text, sysapi::IllFormedText::keep_surrogates);
 }
 
 namespace {

@@ -10,8 +10,8 @@
 #include "sysapi/out_of_memory.hpp"
 #include "sysapi/standard_error.hpp"
 #include "sysapi/system_error_text.hpp"
+#include "sysapi/utf16.hpp"
 #include "win32_handle.hpp"
-#include "win32_text.hpp"
 
 namespace {
 
@@ -45,7 +45,8 @@ std::string description_of_current_thread() {
     if (get_description == nullptr || FAILED(get_description(::GetCurrentThread(), &description))) {
         return "(none)";
     }
-    std::string text = sysapi::win32::utf8_from_wide(description);
+    std::string text =
+        sysapi::utf8_from_utf16<wchar_t>(description, sysapi::IllFormedText::keep_surrogates);
     ::LocalFree(description);
     return text;
 }

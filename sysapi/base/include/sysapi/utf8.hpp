@@ -7,8 +7,8 @@
 namespace sysapi {
 
 // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing past
-// U+10FFFF. (Windows names are another matter: their layer carries lone surrogates on purpose
-// and has a codec of its own.)
+// U+10FFFF. (Windows names are another matter: utf16.hpp can carry their lone surrogates on
+// purpose.)
 
 // One step of decoding. For a well-formed sequence: its code point and its length. For bytes
 // that begin none: `length` counts the longest start of a sequence there (at least 1), which
