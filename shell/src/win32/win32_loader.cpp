@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "sysapi/try.hpp"
 #include "win32_text.hpp"
 
 namespace shell::win32 {
@@ -48,11 +49,8 @@ ShellError environment_error(HRESULT result) {
 }  // namespace
 
 ShellResult<WebViewLoader> load_webview_loader() {
-    auto folder = executable_folder();
-    if (!folder) {
-        return folder.error();
-    }
-    const std::wstring path = folder.value() + L"\\" + loader_file_name;
+    SYSAPI_TRY_BIND(const std::wstring folder, executable_folder());
+    const std::wstring path = folder + L"\\" + loader_file_name;
     WebViewLoader loader;
     loader.module.reset(LoadLibraryExW(
         path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
