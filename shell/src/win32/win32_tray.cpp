@@ -81,7 +81,9 @@ LRESULT CALLBACK tray_window_procedure(HWND window, UINT message, WPARAM wparam,
         return DefWindowProcW(window, message, wparam, lparam);
     }
     auto* tray = reinterpret_cast<TrayRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (tray == nullptr || tray->runtime == nullptr) {
+    // While the window is being made, and while its owner destroys it, the record does not
+    // hold it: what arrives then is the default's.
+    if (tray == nullptr || tray->runtime == nullptr || tray->window.get() != window) {
         return DefWindowProcW(window, message, wparam, lparam);
     }
     return tray->runtime->on_tray_message(*tray, message, wparam, lparam);
