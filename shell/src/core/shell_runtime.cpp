@@ -130,6 +130,11 @@ void ShellRuntime::run_setup_step(ShellApp& app) {
     }
 }
 
+bool ShellRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
+    return notice.kind == WindowNoticeKind::close_requested &&
+           builtins().page_events().announce_close_request(window.webview().webview_label);
+}
+
 bool ShellRuntime::deliver_window_notice(const ShellWindow& window, WindowNotice notice) {
     expect_main_thread();
     if (handle_own_notice(window, notice) && notice.close_canceller) {

@@ -106,8 +106,9 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     BuiltinGroups& builtins() { return *builtins_; }
 
     // The shell's own handling of a notice, before the listeners: gives true when the shell
-    // itself keeps the window of a close request (its page asked to be told of it).
-    virtual bool handle_own_notice(const ShellWindow&, const WindowNotice&) { return false; }
+    // itself keeps the window of a close request (its page asked to be told of it). The same
+    // on every backend; a test's runtime may stand in for it.
+    virtual bool handle_own_notice(const ShellWindow& window, const WindowNotice& notice);
 
   private:
     // The initial thread, on every backend; a test's runtime may say otherwise.

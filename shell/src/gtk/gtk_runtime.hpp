@@ -92,9 +92,6 @@ class GtkRuntime final : public BackendRuntime<WindowRecord> {
     void on_window_notice(WindowRecord& window, WindowNotice notice);
     void on_window_destroyed(std::uint32_t id);
 
-  protected:
-    bool handle_own_notice(const ShellWindow& window, const WindowNotice& notice) override;
-
   private:
     GtkRuntime(ShellBuilder&& builder, AppContext&& context);
 

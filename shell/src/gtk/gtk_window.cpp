@@ -185,11 +185,6 @@ gboolean GtkRuntime::on_close_request(WindowRecord& record) {
     return keep;
 }
 
-bool GtkRuntime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
-    return notice.kind == WindowNoticeKind::close_requested &&
-           builtins().page_events().announce_close_request(window.webview().webview_label);
-}
-
 void GtkRuntime::on_window_notice(WindowRecord& record, WindowNotice notice) {
     guarded([&] { deliver_window_notice(shell_window(record), std::move(notice)); });
 }

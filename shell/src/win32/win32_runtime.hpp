@@ -122,9 +122,6 @@ class Win32Runtime final : public BackendRuntime<WindowRecord> {
     LRESULT on_tray_message(TrayRecord& tray, UINT message, WPARAM wparam, LPARAM lparam);
     void drain_queue();
 
-  protected:
-    bool handle_own_notice(const ShellWindow& window, const WindowNotice& notice) override;
-
   private:
     Win32Runtime(ShellBuilder&& builder, AppContext&& context);
 

@@ -281,11 +281,6 @@ void Win32Runtime::on_window_notice(WindowRecord& record, WindowNotice notice) {
     guarded([&] { deliver_window_notice(shell_window(record), std::move(notice)); });
 }
 
-bool Win32Runtime::handle_own_notice(const ShellWindow& window, const WindowNotice& notice) {
-    return notice.kind == WindowNoticeKind::close_requested &&
-           builtins().page_events().announce_close_request(window.webview().webview_label);
-}
-
 void Win32Runtime::on_window_destroyed(WindowRecord& record) {
     HWND window = record.window.release();  // the system is destroying it
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
