@@ -24,7 +24,6 @@
 #include "shell/menu.hpp"
 #include "shell_builtin_platform.hpp"
 #include "shell_runtime.hpp"
-#include "window_table.hpp"
 
 namespace shell {
 

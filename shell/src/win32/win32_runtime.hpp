@@ -23,7 +23,6 @@
 #include "win32_handles.hpp"
 #include "win32_loader.hpp"
 #include "win32_webview2.hpp"
-#include "window_table.hpp"
 
 namespace shell {
 
