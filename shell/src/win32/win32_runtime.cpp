@@ -143,11 +143,7 @@ void Win32Runtime::stop_loop_impl(std::int32_t exit_code) {
 
 void Win32Runtime::release_impl() {
     for (auto& tray : trays_) {
-        NOTIFYICONDATAW data{};
-        data.cbSize = sizeof data;
-        data.hWnd = tray->window.get();
-        data.uID = tray->icon_id;
-        Shell_NotifyIconW(NIM_DELETE, &data);
+        remove_tray_icon(*tray);
         KillTimer(tray->window.get(), tray_pointer_timer);
         SetWindowLongPtrW(tray->window.get(), GWLP_USERDATA, 0);
     }

@@ -184,6 +184,9 @@ LRESULT CALLBACK loop_window_procedure(HWND window, UINT message, WPARAM wparam,
 LRESULT CALLBACK app_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK tray_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// Takes the tray's icon out of the notification area.
+void remove_tray_icon(const TrayRecord& tray);
+
 // The application's own origins as this web view addresses them: the page server (answered
 // from memory under "http" and "https"), and the page source when it is an address.
 LocalOriginRules page_origin_rules(const AppContext& context);

@@ -73,6 +73,11 @@ void post_tray_menu(const TrayRecord& tray, POINT at) {
 
 }  // namespace
 
+void remove_tray_icon(const TrayRecord& tray) {
+    NOTIFYICONDATAW data = notify_data(tray);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
 LRESULT CALLBACK tray_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
@@ -190,8 +195,7 @@ LRESULT Win32Runtime::on_tray_message(TrayRecord& tray, UINT message, WPARAM wpa
         return 0;
     }
     if (taskbar_created_message_ != 0 && message == taskbar_created_message_) {
-        NOTIFYICONDATAW data = notify_data(tray);
-        Shell_NotifyIconW(NIM_DELETE, &data);
+        remove_tray_icon(tray);
         add_tray_icon(tray);
         return 0;
     }
