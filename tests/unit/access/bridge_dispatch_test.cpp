@@ -225,17 +225,30 @@ TEST(BridgeDispatch, DecidesEachRequestAsTheRulesSay) {
     rules_in_use = nullptr;
 }
 
-// A parsed message becomes the request of the page at the sender's address, and its answer
-// goes back once with the two ids the message came with.
-TEST(BridgeDispatch, AnswersAMessageWithItsOwnIdsAsItsPageIsTrusted) {
-    const shell::LockedAccessRules rules(built_rules(false));
-    rules_in_use = &rules;
+// One launch's bridge over the plain rules, as a page at the page server's address reaches it.
+// The rules stay in use for as long as it lives, even when an assertion ends a test early.
+struct MessageBridge {
+    MessageBridge() { rules_in_use = &rules; }
+    ~MessageBridge() { rules_in_use = nullptr; }
+    MessageBridge(const MessageBridge&) = delete;
+    MessageBridge& operator=(const MessageBridge&) = delete;
+
+    const shell::LockedAccessRules rules{built_rules(false)};
     const shell::CommandHandler handler{&fake_handle, &fake_handle_by_value};
     FakeBuiltins builtins;
     const shell::BridgeState state{launch_key, rules, handler, builtins};
-    shell::LocalOriginRules local;
-    local.page_host = "quorvane.localhost";
+    const shell::LocalOriginRules local = [] {
+        shell::LocalOriginRules own;
+        own.page_host = "quorvane.localhost";
+        return own;
+    }();
     const shell::WebViewHandle main{"main", "main", nullptr};
+};
+
+// A parsed message becomes the request of the page at the sender's address, and its answer
+// goes back once with the two ids the message came with.
+TEST(BridgeDispatch, AnswersAMessageWithItsOwnIdsAsItsPageIsTrusted) {
+    MessageBridge bridge;
 
     struct MessageCase {
         const char* page;
@@ -258,32 +271,25 @@ TEST(BridgeDispatch, AnswersAMessageWithItsOwnIdsAsItsPageIsTrusted) {
         message.error_id = 7;
         message.key = launch_key;
         std::vector<std::string> answers;
-        EXPECT_EQ(shell::dispatch_bridge_message(
-                      state, std::move(message), shell::MessageSender{c.page, main}, local,
-                      [&](std::uint32_t callback_id, std::uint32_t error_id, shell::ReplyKind kind,
-                          const std::string& json) {
-                          EXPECT_EQ(callback_id, 4026531841u);
-                          EXPECT_EQ(error_id, 7u);
-                          EXPECT_EQ(kind, c.kind);
-                          answers.push_back(json);
-                      }),
-                  c.outcome);
+        EXPECT_EQ(
+            shell::dispatch_bridge_message(bridge.state, std::move(message),
+                                           shell::MessageSender{c.page, bridge.main}, bridge.local,
+                                           [&](std::uint32_t callback_id, std::uint32_t error_id,
+                                               shell::ReplyKind kind, const std::string& json) {
+                                               EXPECT_EQ(callback_id, 4026531841u);
+                                               EXPECT_EQ(error_id, 7u);
+                                               EXPECT_EQ(kind, c.kind);
+                                               answers.push_back(json);
+                                           }),
+            c.outcome);
         EXPECT_EQ(answers, std::vector<std::string>{c.answer});
     }
-    rules_in_use = nullptr;
 }
 
 // A message that parsed as far as its key and both ids is answered once with a refusal when
 // the key is the launch's, and nothing runs; with another key it stays unanswered.
 TEST(BridgeDispatch, RefusesAMalformedCallOnlyWithTheLaunchsKey) {
-    const shell::LockedAccessRules rules(built_rules(false));
-    rules_in_use = &rules;
-    const shell::CommandHandler handler{&fake_handle, &fake_handle_by_value};
-    FakeBuiltins builtins;
-    const shell::BridgeState state{launch_key, rules, handler, builtins};
-    shell::LocalOriginRules local;
-    local.page_host = "quorvane.localhost";
-    const shell::WebViewHandle main{"main", "main", nullptr};
+    MessageBridge bridge;
 
     struct MalformedCase {
         const char* title;
@@ -314,8 +320,9 @@ TEST(BridgeDispatch, RefusesAMalformedCallOnlyWithTheLaunchsKey) {
         ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
         std::vector<std::string> answers;
         EXPECT_EQ(shell::dispatch_bridge_message(
-                      state, std::move(parsed.value()),
-                      shell::MessageSender{"http://quorvane.localhost/index.html", main}, local,
+                      bridge.state, std::move(parsed.value()),
+                      shell::MessageSender{"http://quorvane.localhost/index.html", bridge.main},
+                      bridge.local,
                       [&](std::uint32_t callback_id, std::uint32_t error_id, shell::ReplyKind kind,
                           const std::string& json) {
                           EXPECT_EQ(callback_id, 4026531841u);
@@ -329,7 +336,6 @@ TEST(BridgeDispatch, RefusesAMalformedCallOnlyWithTheLaunchsKey) {
         EXPECT_TRUE(observed.handled_names.empty());
         EXPECT_TRUE(observed.builtin_calls.empty());
     }
-    rules_in_use = nullptr;
 }
 
 }  // namespace
