@@ -92,6 +92,17 @@ Reaper::~Reaper() {
 
 namespace {
 
+// A child's wait for its parent: until the parent closes its end of the pipe, or ends.
+void wait_until_closed(int fd) {
+    char byte;
+    for (;;) {
+        const ssize_t n = ::read(fd, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) {
+            return;
+        }
+    }
+}
+
 class SpawnActions {
   public:
     SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
@@ -176,12 +187,8 @@ std::optional<ChildProcess> ChildProcess::forked(const std::function<bool()>& ho
         ::close(from_child[0]);
         const char ready = hold() ? '+' : '-';
         [[maybe_unused]] const ssize_t told = ::write(from_child[1], &ready, 1);
-        char byte;
-        while (ready == '+') {
-            const ssize_t n = ::read(to_child[0], &byte, 1);
-            if (n == 0 || (n < 0 && errno != EINTR)) {
-                break;
-            }
+        if (ready == '+') {
+            wait_until_closed(to_child[0]);
         }
         ::_exit(0);
     }
@@ -353,13 +360,7 @@ MountHolder::MountHolder(const std::vector<fs::path>& targets) {
         }
         write_all(from_child[1], ok ? "+" : "-");
         ::close(from_child[1]);
-        char byte;
-        for (;;) {
-            const ssize_t n = ::read(to_child[0], &byte, 1);
-            if (n == 0 || (n < 0 && errno != EINTR)) {
-                break;
-            }
-        }
+        wait_until_closed(to_child[0]);
         ::_exit(0);
     }
     ::close(to_child[0]);
