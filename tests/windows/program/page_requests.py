@@ -56,13 +56,17 @@ def refused(failing_call):
     return check
 
 
+def check_origin_filters(run, fake, source_kinds, call):
+    """Both page origins, and nothing else, are filtered for all contexts by the call."""
+    wanted = sorted((f"{origin}/*", CONTEXT_ALL, source_kinds, call) for origin in ORIGINS)
+    run.check(filters(fake) == wanted, f"filters {filters(fake)}, wanted {wanted}")
+
+
 def all_source_kinds(run, fake, app):
     served_page(run, fake, app.check_running)
 
     run.step("both page origins are filtered for every request source")
-    wanted = sorted((f"{origin}/*", CONTEXT_ALL, SOURCE_ALL, WITH_SOURCE_KINDS)
-                    for origin in ORIGINS)
-    run.check(filters(fake) == wanted, f"filters {filters(fake)}, wanted {wanted}")
+    check_origin_filters(run, fake, SOURCE_ALL, WITH_SOURCE_KINDS)
 
     run.step("a shared worker's and a service worker's requests are answered from memory")
     for source in (SOURCE_SHARED_WORKER, SOURCE_SERVICE_WORKER):
@@ -78,9 +82,7 @@ def without_source_kinds(run, fake, app):
     served_page(run, fake, app.check_running)
 
     run.step("without ICoreWebView2_22 the documents' filter covers both page origins")
-    wanted = sorted((f"{origin}/*", CONTEXT_ALL, SOURCE_DOCUMENT, PLAIN_FILTER)
-                    for origin in ORIGINS)
-    run.check(filters(fake) == wanted, f"filters {filters(fake)}, wanted {wanted}")
+    check_origin_filters(run, fake, SOURCE_DOCUMENT, PLAIN_FILTER)
     run.check(not page_origin_unanswered(fake), f"{page_origin_unanswered(fake)}")
 
 
