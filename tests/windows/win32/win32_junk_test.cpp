@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/clean_junk_files.hpp"
@@ -58,6 +59,28 @@ class WindowsSubfolder {
   private:
     std::string path_;
     fs::path made_;  // the outermost folder the test made, if any
+};
+
+// A file of ours held open without delete sharing, as another program might hold one, and
+// removed when the test ends.
+class HeldFile {
+  public:
+    explicit HeldFile(std::string path) : path_(std::move(path)) {
+        std::ofstream(fs::path(wide(path_))) << "held";
+        holder_ = quorvane_test::hold_without_delete_sharing(path_);
+    }
+    ~HeldFile() {
+        holder_.reset();
+        ::DeleteFileW(wide(path_).c_str());
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool held() const { return static_cast<bool>(holder_); }
+
+  private:
+    std::string path_;
+    sysapi::win32::FileHandle holder_;
 };
 
 // The user's places (TMP, TEMP, WINDIR, SystemRoot, PATH) pointed at fixture folders, a
@@ -120,19 +143,13 @@ TEST_F(Win32CleanJunkFiles, EmptiesTheSystemsFoldersThenRunsItsPowerShell) {
     fixture.make_file("windows\\Prefetch\\p.pf");
     fixture.make_file("windows\\SoftwareDistribution\\Download\\pkg\\part1");
 
-    const std::string held_path = temp.at("quorvane-held.tmp");
-    struct RemoveOnExit {
-        std::string path;
-        ~RemoveOnExit() { ::DeleteFileW(wide(path).c_str()); }
-    } remove_held{held_path};
-    std::ofstream(fs::path(wide(held_path))) << "held";
+    const HeldFile held(temp.at("quorvane-held.tmp"));
+    ASSERT_TRUE(held.held());
     std::ofstream(fs::path(wide(temp.at("quorvane-t.tmp")))) << "junk";
     std::ofstream(fs::path(wide(prefetch.at("QUORVANE.pf")))) << "junk";
     fs::create_directories(fs::path(wide(download.at("quorvane-pkg"))));
     std::ofstream(fs::path(wide(download.at("quorvane-pkg\\part1")))) << "junk";
     std::ofstream(fs::path(wide(download.at("quorvane-pkg\\part2")))) << "junk";
-    auto holder = quorvane_test::hold_without_delete_sharing(held_path);
-    ASSERT_TRUE(holder);
     // What else the prefix keeps there is cleaned too and counted.
     std::int32_t in_system_folders = 0;
     for (const WindowsSubfolder* folder : {&temp, &prefetch, &download}) {
@@ -174,14 +191,8 @@ TEST_F(Win32CleanJunkFiles, WalksTheTemporaryFolderTwiceWhenItIsTheWindowsOne) {
     WindowsSubfolder temp("Temp");
     JunkFixture places(fixture, temp.path(), JunkFixture::SystemPowerShell::none);
     std::ofstream(fs::path(wide(temp.at("quorvane-gone.tmp")))) << "junk";
-    const std::string held_path = temp.at("quorvane-held.tmp");
-    struct RemoveOnExit {
-        std::string path;
-        ~RemoveOnExit() { ::DeleteFileW(wide(path).c_str()); }
-    } remove_held{held_path};
-    std::ofstream(fs::path(wide(held_path))) << "held";
-    auto holder = quorvane_test::hold_without_delete_sharing(held_path);
-    ASSERT_TRUE(holder);
+    const HeldFile held(temp.at("quorvane-held.tmp"));
+    ASSERT_TRUE(held.held());
 
     // No prefetch or update-download folder and no PowerShell: all passed over.
     EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 2));
