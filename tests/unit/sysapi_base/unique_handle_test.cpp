@@ -22,6 +22,18 @@ int no_descriptor() {
 using Owner = sysapi::UniqueHandle<int, &record_close, -1>;
 using OwnerOfComputedEmpty = sysapi::UniqueHandle<int, &record_close, &no_descriptor>;
 
+void close_watching_owner(int value);
+using WatchedOwner = sysapi::UniqueHandle<int, &close_watching_owner, &no_descriptor>;
+
+// The owner that close_watching_owner looks at while it runs, and what it found there each time.
+const WatchedOwner* watched = nullptr;
+std::vector<int> held_while_closing;
+
+void close_watching_owner(int value) {
+    record_close(value);
+    held_while_closing.push_back(watched->get());
+}
+
 class UniqueHandle : public testing::Test {
   protected:
     void SetUp() override { closed.clear(); }
@@ -83,6 +95,24 @@ TEST_F(UniqueHandle, ResetClosesTheOldValueAndKeepsTheNewOne) {
         EXPECT_FALSE(owner);
     }
     EXPECT_EQ(closed, (std::vector<int>{6, 7}));
+}
+
+// A Close that reaches its owner again, as the tray's window procedure does while its window
+// is destroyed, finds the new value there already, never the value being closed.
+TEST_F(UniqueHandle, TheNewValueIsHeldBeforeTheOldOneIsClosed) {
+    held_while_closing.clear();
+    {
+        WatchedOwner owner(8);
+        watched = &owner;
+        owner.reset(9);
+        EXPECT_EQ(held_while_closing, std::vector<int>{9});
+        owner.reset();
+        EXPECT_EQ(held_while_closing, (std::vector<int>{9, -1}));
+        owner.reset(10);
+    }
+    EXPECT_EQ(closed, (std::vector<int>{8, 9, 10}));
+    EXPECT_EQ(held_while_closing, (std::vector<int>{9, -1, -1})) << "closed as the owner went";
+    watched = nullptr;
 }
 
 }  // namespace
