@@ -41,10 +41,10 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     ShellRuntime(const ShellRuntime&) = delete;
     ShellRuntime& operator=(const ShellRuntime&) = delete;
 
-    bool on_main_thread() const { return on_main_thread_impl(); }
     // Whether the caller runs on the process's initial thread, the only one on which the event
-    // loop may be made.
+    // loop may be made: the main thread on every backend.
     static bool on_initial_thread();
+    bool on_main_thread() const { return on_initial_thread(); }
     std::optional<ShellWindow> find_window(std::string_view label) {
         return find_window_impl(label);
     }
@@ -105,14 +105,11 @@ class ShellRuntime : public std::enable_shared_from_this<ShellRuntime> {
     const std::string& bridge_key() const { return bridge_key_; }
     BuiltinGroups& builtins() { return *builtins_; }
 
-    // The shell's own handling of a notice, before the listeners: gives true when the shell
-    // itself keeps the window of a close request (its page asked to be told of it). The same
-    // on every backend; a test's runtime may stand in for it.
-    virtual bool handle_own_notice(const ShellWindow& window, const WindowNotice& notice);
-
   private:
-    // The initial thread, on every backend; a test's runtime may say otherwise.
-    virtual bool on_main_thread_impl() const { return on_initial_thread(); }
+    // The shell's own handling of a notice, before the listeners: gives true when the shell
+    // itself keeps the window of a close request (its page asked to be told of it).
+    bool handle_own_notice(const ShellWindow& window, const WindowNotice& notice);
+
     virtual std::optional<ShellWindow> find_window_impl(std::string_view label) = 0;
     virtual ShellStatus create_window_impl(const WindowSettings& settings) = 0;
     // Runs the platform loop until stop_loop_impl or the platform ends it.

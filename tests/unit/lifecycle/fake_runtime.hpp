@@ -1,38 +1,93 @@
 #pragma once
 
 #include <cstdlib>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "builtin_groups.hpp"
 #include "builtin_platform.hpp"
 #include "shell/app_context.hpp"
+#include "shell/command_request.hpp"
 #include "shell/shell_app.hpp"
 #include "shell_runtime.hpp"
 
-// The built-in groups' platform side of a runtime without windows or pages.
-class NoPlatform final : public shell::BuiltinPlatform {
+// The page of the fake runtime's one window.
+struct shell::PlatformWebView {
+    bool open = true;
+};
+
+// The built-in groups' platform side of a runtime without windows: its one page is open until
+// a test closes it, and the events delivered to it are recorded.
+class RecordingPlatform final : public shell::BuiltinPlatform {
   public:
+    struct Delivered {
+        std::uint32_t handler;
+        nlohmann::json event;
+    };
+
     std::vector<std::string> window_labels() const override { return {}; }
     std::optional<shell::WindowFacts> window_facts(std::string_view) const override {
         return std::nullopt;
     }
-    bool page_is_open(const std::shared_ptr<shell::PlatformWebView>&) const override {
-        return false;
+    bool page_is_open(const std::shared_ptr<shell::PlatformWebView>& page) const override {
+        return page->open;
     }
-    void deliver_event(const std::shared_ptr<shell::PlatformWebView>&, std::uint32_t,
-                       const std::string&) override {}
+    void deliver_event(const std::shared_ptr<shell::PlatformWebView>&, std::uint32_t handler,
+                       const std::string& event_json) override {
+        delivered.push_back({handler, nlohmann::json::parse(event_json)});
+    }
+
+    std::vector<Delivered> delivered;
 };
+
+// Runs the step on a thread of its own, never the main thread, and gives what it gave; what it
+// throws is thrown here.
+template <typename Step>
+auto off_the_main_thread(Step&& step) {
+    using Result = std::invoke_result_t<Step&>;
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<Result>) {
+        std::thread([&] {
+            try {
+                step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }).join();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } else {
+        std::optional<Result> result;
+        std::thread([&] {
+            try {
+                result.emplace(step());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }).join();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return std::move(*result);
+    }
+}
 
 // A runtime without a display: records what the shell's operations ask of the backend and
 // runs posted events only when a test drains the queue.
 class FakeRuntime final : public shell::ShellRuntime {
   public:
     struct Options {
-        bool main_thread = true;
         bool loop_reachable = true;
         bool has_window = true;
-        bool page_keeps_closing_window = false;
         std::optional<shell::IconImage> icon;
         std::optional<std::string> tray_failure;
         std::optional<std::string> window_request_failure;
@@ -43,37 +98,45 @@ class FakeRuntime final : public shell::ShellRuntime {
         return std::shared_ptr<FakeRuntime>(new FakeRuntime(std::move(options)));
     }
 
-    // Runs every event posted so far, in order.
+    // Runs every event posted so far, in order, as the loop does on the main thread.
     void drain() {
-        draining_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{draining_};
         while (auto event = queue().take()) {
             (*event)();
         }
     }
 
+    // The window's page asks the event group to be told of `event`, as its script does.
+    void page_listens_for(std::string event, std::uint32_t handler) {
+        shell::CommandRequest request;
+        request.source_webview = webview();
+        request.command_name = "plugin:event|listen";
+        request.arguments =
+            shell::JsonValue(nlohmann::json{{"event", std::move(event)}, {"handler", handler}});
+        builtins().run("event", "listen", std::move(request));
+    }
+    void close_page() { page_->open = false; }
+    // The events the window's page was given.
+    const std::vector<RecordingPlatform::Delivered>& delivered() const {
+        return platform_->delivered;
+    }
+
     std::vector<shell::WindowRequest> requests;
-    std::vector<std::string> own_handling;
     std::vector<shell::TraySettings> trays;
     std::optional<std::int32_t> ended_with;
     bool released = false;
 
-  protected:
-    bool handle_own_notice(const shell::ShellWindow&, const shell::WindowNotice& notice) override {
-        own_handling.push_back(notice.kind == shell::WindowNoticeKind::close_requested ? "close"
-                                                                                       : "other");
-        return options_.page_keeps_closing_window;
-    }
-
   private:
     explicit FakeRuntime(Options options)
+        : FakeRuntime(std::move(options), new RecordingPlatform) {}
+    // The runtime owns the platform; the fake keeps its address to read what was delivered.
+    FakeRuntime(Options options, RecordingPlatform* platform)
         : ShellRuntime(std::move(options.builder), context_with(options.icon), "fake key",
-                       std::make_unique<NoPlatform>(),
+                       std::unique_ptr<RecordingPlatform>(platform),
                        [reachable = options.loop_reachable] { return reachable; }),
-          options_(std::move(options)) {}
+          options_(std::move(options)),
+          platform_(platform) {}
+
+    shell::WebViewHandle webview() const { return shell::WebViewHandle{"main", "main", page_}; }
 
     static shell::AppContext context_with(std::optional<shell::IconImage> icon) {
         shell::AppContext context;
@@ -81,15 +144,11 @@ class FakeRuntime final : public shell::ShellRuntime {
         return context;
     }
 
-    // Events the test drains run on the loop, so on the main thread.
-    bool on_main_thread_impl() const override { return options_.main_thread || draining_; }
-
     std::optional<shell::ShellWindow> find_window_impl(std::string_view label) override {
         if (!options_.has_window || label != "main") {
             return std::nullopt;
         }
-        return shell::ShellWindow(shell::ShellHandle{shared_from_this()}, 7, "main",
-                                  shell::WebViewHandle{"main", "main", nullptr});
+        return shell::ShellWindow(shell::ShellHandle{shared_from_this()}, 7, "main", webview());
     }
 
     shell::ShellStatus create_window_impl(const shell::WindowSettings&) override {
@@ -122,5 +181,6 @@ class FakeRuntime final : public shell::ShellRuntime {
     }
 
     Options options_;
-    bool draining_ = false;
+    RecordingPlatform* platform_;
+    std::shared_ptr<shell::PlatformWebView> page_ = std::make_shared<shell::PlatformWebView>();
 };

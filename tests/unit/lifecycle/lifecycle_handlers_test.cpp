@@ -137,13 +137,15 @@ TEST(HandleWindowEvent, OtherNoticesChangeNothing) {
 
 TEST(HandleWindowEvent, AHideThatFailsIsAFatalStopBeforeTheCancel) {
     FakeRuntime::Options options;
-    options.main_thread = false;  // the request is posted, and the loop cannot take it
     options.loop_reachable = false;
     auto runtime = FakeRuntime::make(std::move(options));
     shell::WindowNotice notice;
     notice.kind = shell::WindowNoticeKind::close_requested;
     notice.close_canceller = shell::CloseCanceller::listening();
-    EXPECT_THROW(native::handle_window_event(main_window(runtime), notice), shell::FatalStop);
+    // Off the main thread the request is posted, and the loop cannot take it.
+    EXPECT_THROW(
+        off_the_main_thread([&] { native::handle_window_event(main_window(runtime), notice); }),
+        shell::FatalStop);
     EXPECT_FALSE(notice.close_canceller->finish());
 }
 

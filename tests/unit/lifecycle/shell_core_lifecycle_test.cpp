@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_runtime.hpp"
+#include "page_events.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/fatal_stop.hpp"
 #include "shell/tray_settings.hpp"
@@ -71,24 +72,57 @@ TEST(DeliverWindowNotice, ListenersRunInOrderAndACancelKeepsTheWindow) {
     EXPECT_THROW(shell::cancel_close(kept), shell::FatalStop) << "nobody listens afterwards";
 }
 
-void record_own_handling_seen(const shell::ShellWindow& window, const shell::WindowNotice&) {
-    auto& runtime = static_cast<FakeRuntime&>(*window.app().runtime);
-    calls.push_back("listener after " + std::to_string(runtime.own_handling.size()));
+void record_deliveries_seen(const shell::ShellWindow& window, const shell::WindowNotice&) {
+    const auto& runtime = static_cast<const FakeRuntime&>(*window.app().runtime);
+    calls.push_back("listener after " + std::to_string(runtime.delivered().size()));
 }
 
-TEST(DeliverWindowNotice, TheShellsOwnHandlingComesFirstAndMayKeepTheWindow) {
-    for (bool page_keeps : {false, true}) {
+// A page that listens for its window's close requests is told of one before any listener
+// runs, and the shell keeps the window for it to decide.
+TEST(DeliverWindowNotice, TheShellTellsAListeningPageFirstAndKeepsItsWindow) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> page_listens_for;
+        bool page_closed;
+        shell::WindowNoticeKind kind;
+        bool kept;
+    };
+    using shell::WindowNoticeKind;
+    const std::string close_event(shell::close_requested_event);
+    const Case cases[] = {
+        {"a page that listens", close_event, false, WindowNoticeKind::close_requested, true},
+        {"no page listening", std::nullopt, false, WindowNoticeKind::close_requested, false},
+        {"a page listening to another event", "quorvane://other", false,
+         WindowNoticeKind::close_requested, false},
+        {"a page that has gone", close_event, true, WindowNoticeKind::close_requested, false},
+        {"a notice other than a close", close_event, false, WindowNoticeKind::resized, false},
+    };
+    for (const Case& c : cases) {
         FakeRuntime::Options options;
-        options.page_keeps_closing_window = page_keeps;
-        shell::add_window_listener(options.builder, &record_own_handling_seen);
+        shell::add_window_listener(options.builder, &record_deliveries_seen);
         auto runtime = FakeRuntime::make(std::move(options));
+        if (c.page_listens_for) {
+            runtime->page_listens_for(*c.page_listens_for, 9);
+        }
+        if (c.page_closed) {
+            runtime->close_page();
+        }
         calls.clear();
-        shell::WindowNotice close;
-        close.kind = shell::WindowNoticeKind::close_requested;
-        close.close_canceller = shell::CloseCanceller::listening();
-        EXPECT_EQ(runtime->deliver_window_notice(*runtime->find_window("main"), std::move(close)),
-                  page_keeps);
-        EXPECT_EQ(calls, std::vector<std::string>{"listener after 1"});
+        shell::WindowNotice notice;
+        notice.kind = c.kind;
+        notice.close_canceller = shell::CloseCanceller::listening();
+        EXPECT_EQ(runtime->deliver_window_notice(*runtime->find_window("main"), std::move(notice)),
+                  c.kept)
+            << c.name;
+        const std::size_t told = c.kept ? 1 : 0;
+        EXPECT_EQ(calls, std::vector<std::string>{"listener after " + std::to_string(told)})
+            << c.name;
+        ASSERT_EQ(runtime->delivered().size(), told) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(runtime->delivered()[0].handler, 9u);
+            EXPECT_EQ(runtime->delivered()[0].event["event"], close_event);
+            EXPECT_EQ(runtime->delivered()[0].event["payload"], nullptr);
+        }
     }
 }
 
@@ -103,10 +137,9 @@ TEST(DeliverWindowNotice, AnUncancelledCloseLetsTheWindowGo) {
 }
 
 TEST(WindowRequests, OffTheMainThreadTheyArePostedAndAppliedByTheLoop) {
-    FakeRuntime::Options options;
-    options.main_thread = false;
-    auto runtime = FakeRuntime::make(std::move(options));
-    ASSERT_TRUE(shell::show_window(*runtime->find_window("main")));
+    auto runtime = FakeRuntime::make({});
+    const shell::ShellWindow window = *runtime->find_window("main");
+    ASSERT_TRUE(off_the_main_thread([&] { return shell::show_window(window); }));
     EXPECT_TRUE(runtime->requests.empty());
     runtime->drain();
     ASSERT_EQ(runtime->requests.size(), 1u);

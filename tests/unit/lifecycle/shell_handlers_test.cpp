@@ -1,4 +1,6 @@
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -16,17 +18,27 @@
 
 namespace {
 
-// Runs the step on a thread of its own and gives whether it ended in time: a handler that
-// deadlocks on the shell's lock fails the test instead of hanging it. The thread is left
-// behind then, still blocked.
-bool ends_in_time(std::function<void()> step) {
-    auto ended = std::make_shared<std::promise<void>>();
-    std::future<void> done = ended->get_future();
-    std::thread([ended, step = std::move(step)] {
-        step();
-        ended->set_value();
-    }).detach();
-    return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+// Runs the step here, on the main thread as the loop would, and ends the process should it not
+// end in time: a handler that deadlocks on the shell's lock fails the test instead of hanging
+// it.
+void ends_in_time(const std::function<void()>& step) {
+    std::promise<void> ended;
+    std::future<void> done = ended.get_future();
+    std::thread watchdog([&done] {
+        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            std::fputs("a handler did not end in 10 seconds\n", stderr);
+            std::abort();
+        }
+    });
+    struct Ended {
+        std::promise<void>& ended;
+        std::thread& watchdog;
+        ~Ended() {
+            ended.set_value();
+            watchdog.join();
+        }
+    } when_done{ended, watchdog};
+    step();
 }
 
 std::vector<std::string> heard;
@@ -86,12 +98,12 @@ TEST(ShellMenuDispatch, AListenerMayAddATrayWhoseListenerHearsTheNextChoice) {
     heard.clear();
     std::string tray_id;
     auto runtime = runtime_with_tray(&tray_adding_listener, nullptr, tray_id);
-    ASSERT_TRUE(ends_in_time([&] { runtime->dispatch_menu_choice("first"); }));
+    ends_in_time([&] { runtime->dispatch_menu_choice("first"); });
     EXPECT_EQ(heard, std::vector<std::string>{"adding first"});
     EXPECT_EQ(runtime->trays.size(), 2u);
 
     heard.clear();
-    ASSERT_TRUE(ends_in_time([&] { runtime->dispatch_menu_choice("second"); }));
+    ends_in_time([&] { runtime->dispatch_menu_choice("second"); });
     EXPECT_EQ(heard, (std::vector<std::string>{"adding second", "later second"}));
 }
 
@@ -99,7 +111,7 @@ TEST(ShellMenuDispatch, AListenerMayReleaseTheShellsResources) {
     heard.clear();
     std::string tray_id;
     auto runtime = runtime_with_tray(&releasing_listener, nullptr, tray_id);
-    ASSERT_TRUE(ends_in_time([&] { runtime->dispatch_menu_choice("quit"); }));
+    ends_in_time([&] { runtime->dispatch_menu_choice("quit"); });
     EXPECT_EQ(heard, std::vector<std::string>{"releasing"});
     EXPECT_TRUE(runtime->released);
 }
@@ -108,13 +120,13 @@ TEST(ShellTrayDispatch, AHandlerMayAddATray) {
     heard.clear();
     std::string tray_id;
     auto runtime = runtime_with_tray(nullptr, &tray_adding_handler, tray_id);
-    ASSERT_TRUE(ends_in_time([&] { runtime->dispatch_tray_event(left_release(tray_id)); }));
+    ends_in_time([&] { runtime->dispatch_tray_event(left_release(tray_id)); });
     EXPECT_EQ(heard, std::vector<std::string>{"adding tray"});
     ASSERT_EQ(runtime->trays.size(), 2u);
 
     heard.clear();
     const std::string added = runtime->trays[1].id;
-    ASSERT_TRUE(ends_in_time([&] { runtime->dispatch_tray_event(left_release(added)); }));
+    ends_in_time([&] { runtime->dispatch_tray_event(left_release(added)); });
     EXPECT_EQ(heard, std::vector<std::string>{"later tray"});
 }
 
@@ -122,24 +134,30 @@ TEST(ShellTrayDispatch, AHandlerMayReleaseTheShellsResourcesAndIsHeardNoMore) {
     heard.clear();
     std::string tray_id;
     auto runtime = runtime_with_tray(nullptr, &releasing_tray_handler, tray_id);
-    ASSERT_TRUE(ends_in_time([&] { runtime->dispatch_tray_event(left_release(tray_id)); }));
+    ends_in_time([&] { runtime->dispatch_tray_event(left_release(tray_id)); });
     EXPECT_EQ(heard, std::vector<std::string>{"releasing tray"});
     EXPECT_TRUE(runtime->released);
 
-    ASSERT_TRUE(ends_in_time([&] { runtime->dispatch_tray_event(left_release(tray_id)); }));
+    ends_in_time([&] { runtime->dispatch_tray_event(left_release(tray_id)); });
     EXPECT_EQ(heard, std::vector<std::string>{"releasing tray"}) << "the trays are forgotten";
 }
 
 std::shared_ptr<FakeRuntime> runtime_whose_window_requests_fail() {
     FakeRuntime::Options options;
-    options.main_thread = false;
     options.window_request_failure = "no window with id 7";
     return FakeRuntime::make(std::move(options));
 }
 
+// Made off the main thread, so posted to the loop.
+shell::ShellStatus posted(shell::ShellStatus (*request)(const shell::ShellWindow&),
+                          const shell::ShellWindow& window) {
+    return off_the_main_thread([&] { return request(window); });
+}
+
 TEST(PostedWindowRequest, AFailedHideStopsTheLoopFatally) {
     auto runtime = runtime_whose_window_requests_fail();
-    ASSERT_TRUE(shell::hide_window(*runtime->find_window("main"))) << "posted, so not yet failed";
+    ASSERT_TRUE(posted(&shell::hide_window, *runtime->find_window("main")))
+        << "posted, so not yet failed";
     try {
         runtime->drain();
         FAIL() << "no fatal stop";
@@ -151,8 +169,8 @@ TEST(PostedWindowRequest, AFailedHideStopsTheLoopFatally) {
 TEST(PostedWindowRequest, AFailedShowOrFocusIsDropped) {
     auto runtime = runtime_whose_window_requests_fail();
     const shell::ShellWindow window = *runtime->find_window("main");
-    ASSERT_TRUE(shell::show_window(window));
-    ASSERT_TRUE(shell::focus_window(window));
+    ASSERT_TRUE(posted(&shell::show_window, window));
+    ASSERT_TRUE(posted(&shell::focus_window, window));
     EXPECT_NO_THROW(runtime->drain());
     EXPECT_FALSE(runtime->queue().has_pending());
 }
@@ -160,7 +178,7 @@ TEST(PostedWindowRequest, AFailedShowOrFocusIsDropped) {
 TEST(PostedWindowRequest, ARequestForARuntimeThatIsGoneIsDropped) {
     auto runtime = runtime_whose_window_requests_fail();
     shell::EventQueue* queue = &runtime->queue();
-    ASSERT_TRUE(shell::hide_window(*runtime->find_window("main")));
+    ASSERT_TRUE(posted(&shell::hide_window, *runtime->find_window("main")));
     auto event = queue->take();
     ASSERT_TRUE(event);
     runtime.reset();
@@ -181,10 +199,8 @@ TEST(ShellMainThreadCheckDeathTest, HandlerSideOperationsOffTheMainThreadStopInD
         },
     };
     for (const auto& operation : operations) {
-        FakeRuntime::Options options;
-        options.main_thread = false;
-        auto runtime = FakeRuntime::make(std::move(options));
-        EXPECT_DEATH(operation(runtime), "off the main thread");
+        auto runtime = FakeRuntime::make({});
+        EXPECT_DEATH(off_the_main_thread([&] { operation(runtime); }), "off the main thread");
     }
 #endif
 }
