@@ -42,52 +42,66 @@ TEST(BridgeMessage, MalformedMessagesAreDroppedWithAReason) {
     const std::string oversized = R"({"cmd":")" +
                                   std::string(shell::max_bridge_message_bytes, 'x') +
                                   R"(","callback":1,"error":2,"key":"k"})";
-    const std::string cases[] = {
-        "not json",
-        "[1,2]",
-        R"({"cmd":"x","callback":-1,"error":2,"key":"k"})",
-        R"({"cmd":"x","callback":4294967296,"error":2,"key":"k"})",
-        R"({"cmd":"x","callback":"1","error":2,"key":"k"})",
-        R"({"cmd":"x","callback":1,"key":"k"})",
-        R"({"cmd":"x","callback":1,"error":2})",
-        R"({"cmd":"x","callback":1,"error":2,"key":5})",
-        R"({"cmd":5,"callback":1,"key":"k","payload":[1]})",
-        R"({"callback":1,"error":2,"payload":null})",
-        oversized,
+    const std::string no_ids = "message has no valid callback ids";
+    const std::string no_key = "message has no bridge key";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason;
     };
-    for (const std::string& text : cases) {
-        auto parsed = shell::parse_bridge_message(text);
-        ASSERT_FALSE(parsed.ok()) << text.substr(0, 80);
-        EXPECT_FALSE(parsed.error().reason.empty());
+    const Case cases[] = {
+        {"not json", "not json", "message is not JSON"},
+        {"an array", "[1,2]", "message is not a JSON object"},
+        {"a negative callback id", R"({"cmd":"x","callback":-1,"error":2,"key":"k"})", no_ids},
+        {"a callback id past 32 bits", R"({"cmd":"x","callback":4294967296,"error":2,"key":"k"})",
+         no_ids},
+        {"a callback id as text", R"({"cmd":"x","callback":"1","error":2,"key":"k"})", no_ids},
+        {"no error id", R"({"cmd":"x","callback":1,"key":"k"})", no_ids},
+        {"no error id before a bad call", R"({"cmd":5,"callback":1,"key":"k","payload":[1]})",
+         no_ids},
+        {"no key", R"({"cmd":"x","callback":1,"error":2})", no_key},
+        {"a key that is a number", R"({"cmd":"x","callback":1,"error":2,"key":5})", no_key},
+        {"no key before a missing command", R"({"callback":1,"error":2,"payload":null})", no_key},
+        {"larger than the bound", oversized,
+         "message larger than " + std::to_string(shell::max_bridge_message_bytes) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = shell::parse_bridge_message(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.name;
+        EXPECT_EQ(parsed.error().reason, c.reason) << c.name;
     }
 }
 
 // With its key and both ids read, a message whose call cannot be made is still answered.
 TEST(BridgeMessage, AMalformedCallWithItsIdsAndKeyIsKeptForARefusal) {
+    const char* no_command = "message has no command name";
+    const char* no_object = "message arguments are not an object";
     struct Case {
+        const char* name;
         const char* text;
         const char* reason;
     };
     const Case cases[] = {
-        {R"({"callback":7,"error":8,"key":"k"})", "message has no command name"},
-        {R"({"cmd":5,"callback":7,"error":8,"key":"k"})", "message has no command name"},
-        {R"({"cmd":null,"callback":7,"error":8,"key":"k","payload":{}})",
-         "message has no command name"},
-        {R"({"cmd":["x"],"callback":7,"error":8,"key":"k","payload":[1]})",
-         "message has no command name"},
-        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":[1]})",
-         "message arguments are not an object"},
-        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":null})",
-         "message arguments are not an object"},
-        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":"text"})",
-         "message arguments are not an object"},
-        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":5})",
-         "message arguments are not an object"},
-        {R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":"2026-12-16T04:00:00.000Z"})",
-         "message arguments are not an object"},
+        {"no command", R"({"callback":7,"error":8,"key":"k"})", no_command},
+        {"a command that is a number", R"({"cmd":5,"callback":7,"error":8,"key":"k"})", no_command},
+        {"a null command", R"({"cmd":null,"callback":7,"error":8,"key":"k","payload":{}})",
+         no_command},
+        {"a command in an array before bad arguments",
+         R"({"cmd":["x"],"callback":7,"error":8,"key":"k","payload":[1]})", no_command},
+        {"arguments in an array", R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":[1]})",
+         no_object},
+        {"null arguments", R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":null})",
+         no_object},
+        {"arguments as text", R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":"text"})",
+         no_object},
+        {"arguments as a number", R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":5})",
+         no_object},
+        {"arguments as a date's text",
+         R"({"cmd":"x","callback":7,"error":8,"key":"k","payload":"2026-12-16T04:00:00.000Z"})",
+         no_object},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.name);
         const auto parsed = shell::parse_bridge_message(c.text);
         ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
         const auto* malformed = std::get_if<shell::MalformedBridgeCall>(&parsed.value());
