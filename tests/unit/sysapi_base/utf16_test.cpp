@@ -63,6 +63,20 @@ TEST(Utf8ToUtf16, IllFormedBytesAreRefusedOrReplacedAsTheCallerSays) {
         {"four_bytes", "\xF0\x9F\x98\x80", u"\U0001F600", u"\U0001F600"},
         {"generalised_surrogate", "a\xED\xA0\x80", std::u16string{u'a', lone_high},
          u"a\uFFFD\uFFFD\uFFFD"},
+        // A pair written as two generalised surrogates is the four-byte form's code point
+        // spelt another way, and only the four-byte form would come back.
+        {"generalised_pair", "\xED\xA0\xBD\xED\xB8\x80", std::nullopt,
+         u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"generalised_pair_after_text", "ok\xED\xA0\x80\xED\xB0\x80", std::nullopt,
+         u"ok\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"generalised_low_then_high", "\xED\xB0\x80\xED\xA0\x80",
+         std::u16string{lone_low, lone_high}, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"generalised_high_text_low", "\xED\xA0\x80x\xED\xB0\x80",
+         std::u16string{lone_high, u'x', lone_low}, u"\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD\uFFFD"},
+        {"generalised_high_then_four_bytes", "\xED\xA0\x80\xF0\x9F\x98\x80",
+         std::u16string{lone_high, 0xD83D, 0xDE00}, u"\uFFFD\uFFFD\uFFFD\U0001F600"},
+        {"four_bytes_then_generalised_low", "\xF0\x9F\x98\x80\xED\xB0\x80",
+         std::u16string{0xD83D, 0xDE00, lone_low}, u"\U0001F600\uFFFD\uFFFD\uFFFD"},
         {"stray_continuation",
          "a\x80"
          "b",
@@ -74,8 +88,13 @@ TEST(Utf8ToUtf16, IllFormedBytesAreRefusedOrReplacedAsTheCallerSays) {
         {"never_a_lead", "\xFF", std::nullopt, u"\uFFFD"},
     };
     for (const ToUtf16Case& c : cases) {
-        EXPECT_EQ(sysapi::utf16_from_utf8<char16_t>(c.utf8, IllFormedText::keep_surrogates), c.kept)
-            << c.name;
+        const auto kept = sysapi::utf16_from_utf8<char16_t>(c.utf8, IllFormedText::keep_surrogates);
+        EXPECT_EQ(kept, c.kept) << c.name;
+        if (kept) {
+            EXPECT_EQ(sysapi::utf8_from_utf16<char16_t>(*kept, IllFormedText::keep_surrogates),
+                      c.utf8)
+                << c.name << ": what is taken comes back as it came";
+        }
         EXPECT_EQ(sysapi::utf16_from_utf8<char16_t>(c.utf8, IllFormedText::replace), c.replaced)
             << c.name;
     }

@@ -20,7 +20,7 @@ concept Utf16Unit = std::integral<Unit> && sizeof(Unit) == 2;
 enum class IllFormedText {
     // Windows names may hold a lone surrogate and must reach the system again as they came:
     // it travels both ways in its generalised three-byte UTF-8 form. Any other ill-formed
-    // UTF-8 is refused, since no name is made of it.
+    // UTF-8 is refused, since no name is made of it; so is a pair of surrogates in that form.
     keep_surrogates,
     // Replaced by U+FFFD both ways (an ill-formed UTF-8 sequence by its longest start, as
     // utf8_lossy does): what pages and people are given is well-formed, and nothing is refused.
@@ -115,6 +115,13 @@ std::optional<std::basic_string<Unit>> utf16_from_utf8(std::string_view text,
             out += static_cast<Unit>(0xFFFD);
             at += step.length;
         } else if (const auto surrogate = generalised_surrogate(text, at)) {
+            // A high and a low surrogate side by side would read as the pair's one code point,
+            // which goes back to UTF-8 in four bytes: the pair is refused in this form, as the
+            // code point is in standard UTF-8.
+            if (is_low_surrogate(*surrogate) && !out.empty() &&
+                is_high_surrogate(static_cast<char16_t>(out.back()))) {
+                return std::nullopt;
+            }
             out += static_cast<Unit>(*surrogate);
             at += 3;
         } else {
