@@ -100,29 +100,37 @@ TEST(Dispatch, ByValueEntryRunsTheSameCommand) {
     EXPECT_EQ(request.command_name, "optimize_ram") << "the caller's record was touched";
 }
 
-TEST(Dispatch, AnswerIsTheCommandTextAsAJsonString) {
-    test::FakeSystem fake;
-    fake.processes = {4, 8, 15};
-    sysapi::SystemOverride use_fake(fake);
-    test::RecordingChannel sink;
+// Non-ASCII characters travel as they are, not as \u escapes.
+TEST(Dispatch, EachAnswerIsItsCommandsTextAsAJsonString) {
+    struct Case {
+        const char* name;
+        void (*arrange)(test::FakeSystem& fake);
+        const char* json;
+    };
+    const Case cases[] = {
+        {"optimize_ram",
+         [](test::FakeSystem& fake) {
+             fake.processes = {4, 8, 15};
+         },
+         "\"সফলভাবে 3 টি প্রসেস থেকে অব্যবহৃত মেমোরি (RAM) রিলিজ করা হ\u09DFেছে!\""},
+        {"clean_junk_files",
+         [](test::FakeSystem& fake) {
+             fake.folders[fake.temp] = {"a.tmp", "b.tmp", "locked.tmp"};
+             fake.files = {fake.temp + "a.tmp", fake.temp + "b.tmp", fake.temp + "locked.tmp"};
+             fake.removal_fails = {fake.temp + "locked.tmp"};
+         },
+         "\"সফলভাবে 2 টি জাঙ্ক ফাইল/ফোল্ডার ক্লিন করা হ\u09DFেছে! (স্কিপ: 1)\""},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystem fake;
+        c.arrange(fake);
+        sysapi::SystemOverride use_fake(fake);
+        test::RecordingChannel sink;
 
-    ASSERT_TRUE(native::handle_command(request_for("optimize_ram", sink)));
-    // Non-ASCII characters travel as they are, not as \u escapes.
-    EXPECT_EQ(sink.answers->front().json,
-              "\"সফলভাবে 3 টি প্রসেস থেকে অব্যবহৃত মেমোরি (RAM) রিলিজ করা হ\u09DFেছে!\"");
-}
-
-TEST(Dispatch, JunkAnswerIsTheCommandTextAsAJsonString) {
-    test::FakeSystem fake;
-    fake.folders[fake.temp] = {"a.tmp", "b.tmp", "locked.tmp"};
-    fake.files = {fake.temp + "a.tmp", fake.temp + "b.tmp", fake.temp + "locked.tmp"};
-    fake.removal_fails = {fake.temp + "locked.tmp"};
-    sysapi::SystemOverride use_fake(fake);
-    test::RecordingChannel sink;
-
-    ASSERT_TRUE(native::handle_command(request_for("clean_junk_files", sink)));
-    EXPECT_EQ(sink.answers->front().json,
-              "\"সফলভাবে 2 টি জাঙ্ক ফাইল/ফোল্ডার ক্লিন করা হ\u09DFেছে! (স্কিপ: 1)\"");
+        ASSERT_TRUE(native::handle_command(request_for(c.name, sink))) << c.name;
+        ASSERT_EQ(sink.answers->size(), 1u) << c.name;
+        EXPECT_EQ(sink.answers->front().json, c.json) << c.name;
+    }
 }
 
 }  // namespace
