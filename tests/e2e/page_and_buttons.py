@@ -14,7 +14,7 @@ import quorvane_page as page
 import test_arguments
 from desktop import Desktop
 from fixture import Fixture
-from icon_file import ico_image
+from icon_file import check_icon
 from image import hex_colour
 from program import Program
 from quorvane_desktop import QuorvaneDesktop
@@ -24,20 +24,6 @@ from steps import main, wait_until
 NAME = "page_and_buttons"
 RECYCLE_BIN_ARGUMENTS = ["-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
                          "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"]
-
-
-def check_icon(run, desktop, window, ico_path):
-    """The window's 16 x 16 icon is the 16-pixel image of the program's icon.ico."""
-    icon = desktop.property_cardinals(window, "_NET_WM_ICON")
-    images, at = {}, 0
-    while at + 2 <= len(icon):
-        width, height = icon[at], icon[at + 1]
-        images[(width, height)] = icon[at + 2:at + 2 + width * height]
-        at += 2 + width * height
-    run.check((16, 16) in images, f"no 16 x 16 window icon, sizes {sorted(images)}")
-    shown = b"".join(bytes(((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24))
-                     for argb in images[(16, 16)])
-    run.check(shown == ico_image(ico_path, 16), "the window icon differs from icon.ico's 16 x 16")
 
 
 def check_page_look(run, image):

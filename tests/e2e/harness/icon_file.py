@@ -1,5 +1,5 @@
 """The 16 x 16 image of the program's icon.ico, decoded with the standard library alone (the
-ICO file holds PNG images: 8-bit RGBA, not interlaced)."""
+ICO file holds PNG images: 8-bit RGBA, not interlaced), and the check that a window shows it."""
 
 import struct
 import zlib
@@ -57,3 +57,17 @@ def ico_image(path, size):
         if (width, height) == (size, size):
             return decode_rgba_png(data[offset:offset + length])[2]
     raise ValueError(f"{path} has no {size} x {size} image")
+
+
+def check_icon(run, desktop, window, ico_path):
+    """The window's 16 x 16 icon is the 16-pixel image of the program's icon.ico."""
+    icon = desktop.property_cardinals(window, "_NET_WM_ICON")
+    images, at = {}, 0
+    while at + 2 <= len(icon):
+        width, height = icon[at], icon[at + 1]
+        images[(width, height)] = icon[at + 2:at + 2 + width * height]
+        at += 2 + width * height
+    run.check((16, 16) in images, f"no 16 x 16 window icon, sizes {sorted(images)}")
+    shown = b"".join(bytes(((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24))
+                     for argb in images[(16, 16)])
+    run.check(shown == ico_image(ico_path, 16), "the window icon differs from icon.ico's 16 x 16")

@@ -14,7 +14,7 @@ import re
 import common
 from desktop import Desktop
 from fake_hooks import CONTEXT_SCRIPT, CONTEXT_STYLESHEET, FakeWebView, body, header
-from icon_file import ico_image
+from icon_file import check_icon
 from page_bridge import PAGE, PAGE_ORIGIN, PageBridge, answers, bridge_key
 from wine_desktop import WineQuorvaneDesktop
 from steps import main, wait_until
@@ -28,20 +28,6 @@ RECYCLE_BIN_ARGUMENTS = ["-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
                          "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"]
 ASSETS = [("index.html", "text/html", None), ("style.css", "text/css", CONTEXT_STYLESHEET),
           ("script.js", "text/javascript", CONTEXT_SCRIPT)]
-
-
-def check_icon(run, desktop, window, ico_path):
-    """The window's 16 x 16 icon is the 16-pixel image of the program's icon.ico."""
-    icon = desktop.property_cardinals(window, "_NET_WM_ICON")
-    images, at = {}, 0
-    while at + 2 <= len(icon):
-        width, height = icon[at], icon[at + 1]
-        images[(width, height)] = icon[at + 2:at + 2 + width * height]
-        at += 2 + width * height
-    run.check((16, 16) in images, f"no 16 x 16 window icon, sizes {sorted(images)}")
-    shown = b"".join(bytes(((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24))
-                     for argb in images[(16, 16)])
-    run.check(shown == ico_image(ico_path, 16), "the window icon differs from icon.ico's 16 x 16")
 
 
 def check_served(run, response, source_file, mime_type):
