@@ -81,6 +81,14 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
+CurrentFolder::CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+}
+
+CurrentFolder::~CurrentFolder() {
+    fs::current_path(previous_);
+}
+
 Reaper::Reaper(unsigned seconds) {
     ::signal(SIGALRM, SIG_DFL);
     ::alarm(seconds);

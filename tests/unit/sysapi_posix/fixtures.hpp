@@ -44,6 +44,18 @@ class ScopedEnv {
     std::optional<std::string> previous_;
 };
 
+// Makes `folder` this process's current folder; puts the old one back afterwards.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::filesystem::path& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
 // Makes the test fail instead of hanging: the process is ended by SIGALRM after `seconds`.
 class Reaper {
   public:

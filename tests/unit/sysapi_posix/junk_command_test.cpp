@@ -164,19 +164,6 @@ TEST_F(JunkCommand, ABackslashInTheFolderValuesIsPartOfAName) {
     EXPECT_TRUE(fs::is_empty(root_ / "w\\in/Temp"));
 }
 
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-  private:
-    fs::path previous_;
-};
-
 TEST_F(JunkCommand, RelativeFoldersArePassedOverAndTheCurrentFolderIsNeverTouched) {
     fs::create_directories(root_ / "here/C:/Windows/Temp");
     fs::create_directories(root_ / "here/C:/Windows/Prefetch");

@@ -22,19 +22,6 @@ void write_recorder(const fs::path& program, const fs::path& record, int exit_st
     fs::permissions(program, fs::perms::owner_all);
 }
 
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-  private:
-    fs::path previous_;
-};
-
 TEST(RunProcessAndWait, PassesExactlyTheArgumentsAndGivesTheExitStatus) {
     Reaper reaper;
     FixtureFolder root;
