@@ -1,12 +1,14 @@
-// Serving "/style.css" through the page server against two baselines: a bare Brotli decode of
-// the same stream, and an answer made from bytes decoded once beforehand. Nothing is cached, so
-// the decode is the floor, and the first ratio is what the rest of a request (URL, key, lookup,
-// buffer growth, MIME choice, headers) adds to it; the second shows what decoding on every
-// request costs against keeping the decoded bytes.
+// Serving each kind of page asset (the page, its style sheet, its script) through the page
+// server against two baselines: a bare Brotli decode of the same stream, and an answer made from
+// bytes decoded once beforehand. Nothing is cached, so the decode is the floor, and the first
+// ratio is what the rest of a request (URL, key, lookup, buffer growth, the page's UTF-8 read,
+// MIME choice, headers) adds to it; the second shows what decoding on every request costs
+// against keeping the decoded bytes. The last line gives the kind that adds the most.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <brotli/decode.h>
@@ -31,55 +33,61 @@ double nanoseconds_per_call(Work&& work) {
     return spent.count() / iterations;
 }
 
-}  // namespace
+struct AssetKind {
+    const char* name;
+    const char* key;
+    const char* mime_type;
+};
 
-int main() {
-    const shell::AssetProvider assets(shell::embedded_page_assets());
-    const shell::AssetEntry* style = nullptr;
+const AssetKind kinds[] = {
+    {"html", "/index.html", "text/html"},
+    {"css", "/style.css", "text/css"},
+    {"js", "/script.js", "text/javascript"},
+};
+
+// serve_page_request's cost over a bare decode of the asset's stream, or a negative value when
+// the page server does not answer it as the packed file.
+double measure(const shell::AssetProvider& assets, const AssetKind& kind, std::size_t& sink) {
+    const shell::AssetEntry* packed = nullptr;
     for (const shell::AssetEntry& entry : assets.table().asset_map.entries) {
-        if (entry.key == "/style.css") {
-            style = &entry;
+        if (entry.key == kind.key) {
+            packed = &entry;
         }
     }
-    const auto decoded = assets.read_asset("/style.css");
-    if (style == nullptr || !decoded) {
-        std::fprintf(stderr, "no /style.css in the packed table\n");
-        return EXIT_FAILURE;
+    const auto decoded = assets.read_asset(kind.key);
+    if (packed == nullptr || !decoded) {
+        std::fprintf(stderr, "no %s in the packed table\n", kind.key);
+        return -1;
     }
-    const std::size_t decoded_size = decoded->size();
+    const std::string url = std::string(shell::page_server_origin) + kind.key;
+    const shell::PageResponse check = shell::serve_page_request(assets, url);
+    if (check.status != 200 || check.body != *decoded) {
+        std::fprintf(stderr, "the page server does not answer %s as packed\n", kind.key);
+        return -1;
+    }
 
-    std::size_t sink = 0;
     const auto serve = [&] {
-        const shell::PageResponse response =
-            shell::serve_page_request(assets, "http://quorvane.localhost/style.css");
+        const shell::PageResponse response = shell::serve_page_request(assets, url);
         sink += response.body.size();
     };
     const auto bare_decode = [&] {
-        std::vector<std::uint8_t> out(decoded_size);
+        std::vector<std::uint8_t> out(decoded->size());
         std::size_t size = out.size();
-        if (BrotliDecoderDecompress(style->data.size(), style->data.data(), &size, out.data()) !=
+        if (BrotliDecoderDecompress(packed->data.size(), packed->data.data(), &size, out.data()) !=
             BROTLI_DECODER_RESULT_SUCCESS) {
             std::abort();
         }
         sink += size;
     };
-
     // The same answer as the page server's, its body copied from the bytes decoded above.
     const auto serve_decoded = [&] {
         shell::PageResponse response;
         response.headers.emplace_back("Access-Control-Allow-Origin",
                                       std::string(shell::page_server_origin));
-        response.headers.emplace_back("Content-Type", "text/css");
+        response.headers.emplace_back("Content-Type", kind.mime_type);
         response.body = *decoded;
         sink += response.body.size();
     };
-
-    const shell::PageResponse check =
-        shell::serve_page_request(assets, "http://quorvane.localhost/style.css");
-    if (check.status != 200 || check.body != *decoded) {
-        std::fprintf(stderr, "the page server does not answer the style sheet\n");
-        return EXIT_FAILURE;
-    }
 
     double best_serve = 1e300;
     double best_decode = 1e300;
@@ -89,12 +97,29 @@ int main() {
         best_decoded = std::min(best_decoded, nanoseconds_per_call(serve_decoded));
         best_serve = std::min(best_serve, nanoseconds_per_call(serve));
     }
-    std::printf("stored %zu bytes, decoded %zu bytes (checksum %zu)\n", style->data.size(),
-                decoded_size, sink % 10);
     std::printf(
-        "bare decode %.0f ns, answer from decoded bytes %.0f ns, serve_page_request %.0f ns\n",
-        best_decode, best_decoded, best_serve);
-    std::printf("ratio page_serve_against_decoded %.3f\n", best_serve / best_decoded);
-    std::printf("ratio page_serve %.3f\n", best_serve / best_decode);
+        "%s: stored %zu bytes, decoded %zu bytes; bare decode %.0f ns, answer from "
+        "decoded bytes %.0f ns, serve_page_request %.0f ns\n",
+        kind.key, packed->data.size(), decoded->size(), best_decode, best_decoded, best_serve);
+    std::printf("ratio page_serve_%s_against_decoded %.3f\n", kind.name, best_serve / best_decoded);
+    std::printf("ratio page_serve_%s %.3f\n", kind.name, best_serve / best_decode);
+    return best_serve / best_decode;
+}
+
+}  // namespace
+
+int main() {
+    const shell::AssetProvider assets(shell::embedded_page_assets());
+    std::size_t sink = 0;
+    double worst = 0;
+    for (const AssetKind& kind : kinds) {
+        const double ratio = measure(assets, kind, sink);
+        if (ratio < 0) {
+            return EXIT_FAILURE;
+        }
+        worst = std::max(worst, ratio);
+    }
+    std::printf("checksum %zu\n", sink % 10);
+    std::printf("ratio page_serve %.3f\n", worst);
     return EXIT_SUCCESS;
 }
