@@ -59,6 +59,23 @@ TEST(Utf8Decode, EachSequenceIsTakenOrMeasuredByItsLongestStart) {
     }
 }
 
+// Long runs of ASCII are checked eight bytes at a time, so each sequence is tried at every place
+// in such a run, and cut short by the text's end there too.
+TEST(Utf8Decode, EverySequenceIsJudgedAlikeAtEveryPlaceInALongText) {
+    for (const StepCase& c : step_cases) {
+        for (std::size_t before = 0; before <= 16; ++before) {
+            for (const std::size_t after : {std::size_t{0}, std::size_t{16}}) {
+                const std::string text =
+                    std::string(before, 'a') + c.bytes + std::string(after, 'z');
+                const std::string where =
+                    testing::PrintToString(c.bytes) + " after " + std::to_string(before) + " bytes";
+                EXPECT_EQ(sysapi::is_valid_utf8(text), c.valid) << where;
+                EXPECT_EQ(sysapi::is_valid_utf8(text), sysapi::utf8_lossy(text) == text) << where;
+            }
+        }
+    }
+}
+
 TEST(Utf8Decode, DecodesInTheMiddleOfATextAndRepairsWholeTexts) {
     const std::string text = "x\xE0\xA6\xB8y";
     EXPECT_EQ(sysapi::decode_utf8(text, 1).value, U'\u09B8');

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -59,7 +61,17 @@ inline Utf8Step decode_utf8(std::string_view text, std::size_t at) {
 }
 
 inline bool is_valid_utf8(std::string_view text) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
     for (std::size_t at = 0; at < text.size();) {
+        // Runs of ASCII, most of any page, are passed over eight bytes at a time.
+        if (text.size() - at >= sizeof(std::uint64_t)) {
+            std::uint64_t chunk = 0;
+            std::memcpy(&chunk, text.data() + at, sizeof chunk);
+            if ((chunk & high_bits) == 0) {
+                at += sizeof chunk;
+                continue;
+            }
+        }
         const Utf8Step step = decode_utf8(text, at);
         if (!step.valid) {
             return false;
