@@ -74,10 +74,12 @@ FindAssetResult find_asset(const AssetProvider& assets, std::string_view path,
     }
 
     ServedAsset served;
-    if (key.ends_with(".html")) {
-        const std::string text = sysapi::utf8_lossy(
-            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        served.bytes.assign(text.begin(), text.end());
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    // Well-formed UTF-8, which is what the packer embeds, comes out of the lossy read unchanged:
+    // only other bytes go through it.
+    if (key.ends_with(".html") && !sysapi::is_valid_utf8(text)) {
+        const std::string repaired = sysapi::utf8_lossy(text);
+        served.bytes.assign(repaired.begin(), repaired.end());
     } else {
         served.bytes = std::move(*bytes);
     }

@@ -127,7 +127,19 @@ TEST(FindAsset, LogsEachFallback) {
 // file a Brotli stream, laid out by the perfect-hash builder.
 class SmallSite {
   public:
-    SmallSite() {
+    using Files = std::vector<std::pair<std::string, std::string>>;
+
+    SmallSite()
+        : SmallSite(Files{
+              {"/index.html", "<!DOCTYPE html><p>home"},
+              {"/about.html", "<!DOCTYPE html><p>about"},
+              {"/about.htm", "<!DOCTYPE html><p>about, short form"},
+              {"/docs/index.html", "<!DOCTYPE html><p>docs"},
+              {"/docs.html/index.html", "<!DOCTYPE html><p>not a fallback"},
+              {"/notes.txt", "plain notes"},
+          }) {}
+
+    explicit SmallSite(const Files& files) {
         for (const auto& [key, text] : files) {
             keys_.push_back(key);
             streams_.push_back(packer::brotli_pack(text));
@@ -145,14 +157,6 @@ class SmallSite {
     shell::AssetProvider assets() const { return shell::AssetProvider(table_); }
 
   private:
-    static constexpr std::pair<const char*, const char*> files[] = {
-        {"/index.html", "<!DOCTYPE html><p>home"},
-        {"/about.html", "<!DOCTYPE html><p>about"},
-        {"/about.htm", "<!DOCTYPE html><p>about, short form"},
-        {"/docs/index.html", "<!DOCTYPE html><p>docs"},
-        {"/docs.html/index.html", "<!DOCTYPE html><p>not a fallback"},
-        {"/notes.txt", "plain notes"},
-    };
     std::vector<std::string> keys_;
     std::vector<std::vector<std::uint8_t>> streams_;
     std::vector<shell::DisplacementPair> displacements_;
@@ -190,6 +194,47 @@ TEST(FindAsset, EachFallbackStepAnswersOnItsOwn) {
             << c.path;
         EXPECT_EQ(found.value().mime_type, c.type) << c.path;
         EXPECT_EQ(records, c.fallbacks) << c.path;
+    }
+}
+
+// A page is read as UTF-8 with each ill-formed sequence (its longest start) replaced by U+FFFD,
+// wherever it lies in the text; well-formed pages and other files keep their bytes.
+TEST(FindAsset, APageIsReadAsUtf8AndEveryOtherFileKeepsItsBytes) {
+    const std::string ascii_run = "<!DOCTYPE html><p>";  // longer than eight bytes
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string served;
+    };
+    const Case cases[] = {
+        {"well-formed", ascii_run + "\xE0\xA6\xB8\xF0\x9F\x98\x80\xC2\xA9",
+         ascii_run + "\xE0\xA6\xB8\xF0\x9F\x98\x80\xC2\xA9"},
+        {"a stray continuation byte first", "\x80" + ascii_run, fffd + ascii_run},
+        {"a stray continuation byte after a run", ascii_run + "\x80", ascii_run + fffd},
+        {"each byte past the run", ascii_run + "12345678\xFF", ascii_run + "12345678" + fffd},
+        {"a sequence cut short at the end", ascii_run + "\xF0\x9F\x98", ascii_run + fffd},
+        {"a sequence cut short before text", ascii_run + "\xE0\xA6<b>", ascii_run + fffd + "<b>"},
+        {"an overlong form", ascii_run + "\xC0\xAF", ascii_run + fffd + fffd},
+        {"a surrogate", ascii_run + "\xED\xA0\x80", ascii_run + fffd + fffd + fffd},
+        {"past the last code point", ascii_run + "\xF4\x90\x80\x80",
+         ascii_run + fffd + fffd + fffd + fffd},
+        {"a bad byte among good ones", ascii_run + "\xE0\xA6\xB8\xFE\xE0\xA6\xB8",
+         ascii_run + "\xE0\xA6\xB8" + fffd + "\xE0\xA6\xB8"},
+    };
+    for (const Case& c : cases) {
+        const std::string binary = "\x89PNG\r\n\x1a\n" + c.page;
+        const SmallSite site({{"/index.html", c.page}, {"/image.png", binary}});
+        const shell::AssetProvider assets = site.assets();
+        const auto page = shell::find_asset(assets, "/index.html");
+        ASSERT_TRUE(page.ok()) << c.name;
+        EXPECT_EQ(std::string(page.value().bytes.begin(), page.value().bytes.end()), c.served)
+            << c.name;
+        EXPECT_EQ(page.value().mime_type, "text/html") << c.name;
+        const auto other = shell::find_asset(assets, "/image.png");
+        ASSERT_TRUE(other.ok()) << c.name;
+        EXPECT_EQ(std::string(other.value().bytes.begin(), other.value().bytes.end()), binary)
+            << c.name;
     }
 }
 
