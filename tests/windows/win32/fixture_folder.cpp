@@ -113,6 +113,19 @@ EnvOverride::~EnvOverride() {
     ::SetEnvironmentVariableW(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
 }
 
+CurrentFolder::CurrentFolder(const std::string& folder) {
+    previous_.resize(32768);
+    previous_.resize(
+        ::GetCurrentDirectoryW(static_cast<DWORD>(previous_.size()), previous_.data()));
+    entered_ = !previous_.empty() && ::SetCurrentDirectoryW(wide(folder).c_str());
+}
+
+CurrentFolder::~CurrentFolder() {
+    if (entered_) {
+        ::SetCurrentDirectoryW(previous_.c_str());
+    }
+}
+
 sysapi::win32::FileHandle hold_without_delete_sharing(const std::string& path) {
     return sysapi::win32::FileHandle(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -125,10 +138,13 @@ std::wstring stand_in_program() {
         .wstring();
 }
 
-void place_stand_in(const std::string& folder, std::string_view name) {
+std::string place_stand_in(const std::string& folder, std::string_view name) {
     fs::create_directories(fs::path(wide(folder)));
-    fs::copy_file(stand_in_program(), fs::path(wide(folder)) / wide(std::string(name) + ".exe"),
-                  fs::copy_options::overwrite_existing);
+    const std::string program = folder + "\\" + std::string(name) + ".exe";
+    // Not fs::copy_file: mingw's refuses to overwrite an existing file whatever it is told.
+    EXPECT_TRUE(::CopyFileW(stand_in_program().c_str(), wide(program).c_str(), FALSE))
+        << "cannot put the stand-in at " << program;
+    return program;
 }
 
 bool running_under_wine() {
@@ -156,6 +172,7 @@ SystemFileSwap::SystemFileSwap(std::string path, Holds holds)
     : path_(std::move(path)), kept_(path_ + ".quorvane-kept") {
     const std::wstring file = wide(path_);
     const std::wstring kept = wide(kept_);
+    remove_stand_in_records(path_);
     if (file_exists(kept)) {
         ::DeleteFileW(file.c_str());
         ::MoveFileW(kept.c_str(), file.c_str());
@@ -175,6 +192,7 @@ SystemFileSwap::~SystemFileSwap() {
     if (placed_) {
         ::DeleteFileW(file.c_str());
     }
+    remove_stand_in_records(path_);
     if (kept_aside_) {
         ::MoveFileW(wide(kept_).c_str(), file.c_str());
     }
@@ -202,13 +220,37 @@ std::optional<std::vector<std::string>> read_nul_separated(const fs::path& path)
 
 }  // namespace
 
-std::optional<RecordedArguments> read_recorded_arguments(const std::string& record_path) {
-    auto by_parser = read_nul_separated(fs::path(wide(record_path + ".argv")));
-    auto by_runtime = read_nul_separated(fs::path(wide(record_path + ".crt")));
+std::optional<RecordedArguments> read_recorded_arguments(const std::string& program) {
+    auto by_parser = read_nul_separated(fs::path(wide(program + ".argv")));
+    auto by_runtime = read_nul_separated(fs::path(wide(program + ".crt")));
     if (!by_parser || !by_runtime) {
         return std::nullopt;
     }
     return RecordedArguments{std::move(*by_parser), std::move(*by_runtime)};
+}
+
+std::optional<std::vector<std::string>> read_recorded_environment(const std::string& program) {
+    return read_nul_separated(fs::path(wide(program + ".env")));
+}
+
+std::optional<std::string> read_recorded_current_folder(const std::string& program) {
+    std::ifstream in(fs::path(wide(program + ".cwd")), std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void set_stand_in_exit_code(const std::string& program, int code) {
+    std::ofstream(fs::path(wide(program + ".exit-code")), std::ios::binary) << code;
+}
+
+void remove_stand_in_records(const std::string& program) {
+    for (const char* suffix : {".argv", ".crt", ".env", ".cwd", ".exit-code"}) {
+        ::DeleteFileW(wide(program + suffix).c_str());
+    }
 }
 
 bool make_junction(const std::string& link, const std::string& target) {

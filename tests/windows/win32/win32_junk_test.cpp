@@ -96,13 +96,13 @@ class JunkFixture {
           temp_(L"TEMP", wide(user_temp)),
           windir_(L"WINDIR", wide(fixture.at("windows"))),
           system_root_(L"SystemRoot", wide(fixture.at("windows"))),
-          path_(L"PATH", wide(fixture.at("bin"))),
-          record_(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record"))) {
+          path_(L"PATH", wide(fixture.at("bin"))) {
         fixture.make_folder("windows\\Temp");
         fixture.make_folder("windows\\Prefetch");
         for (const char* folder : {"bin", "windows", "windows\\System32",
                                    "windows\\System32\\WindowsPowerShell\\v1.0"}) {
-            quorvane_test::place_stand_in(fixture.at(folder), "powershell");
+            users_powershells_.push_back(
+                quorvane_test::place_stand_in(fixture.at(folder), "powershell"));
         }
         using Holds = SystemFileSwap::Holds;
         swaps_.push_back(std::make_unique<SystemFileSwap>(
@@ -114,9 +114,26 @@ class JunkFixture {
         }
     }
 
+    // What the system's own PowerShell, when it is the stand-in, was started with.
+    static std::optional<quorvane_test::RecordedArguments> system_powershell_call() {
+        return quorvane_test::read_recorded_arguments(powershell_home());
+    }
+
+    // The PowerShells in the places the user chose (PATH, WINDIR) that ran.
+    std::vector<std::string> users_powershells_run() const {
+        std::vector<std::string> run;
+        for (const std::string& program : users_powershells_) {
+            if (quorvane_test::read_recorded_arguments(program)) {
+                run.push_back(program);
+            }
+        }
+        return run;
+    }
+
   private:
-    EnvOverride tmp_, temp_, windir_, system_root_, path_, record_;
+    EnvOverride tmp_, temp_, windir_, system_root_, path_;
     std::vector<std::unique_ptr<SystemFileSwap>> swaps_;
+    std::vector<std::string> users_powershells_;
 };
 
 class Win32CleanJunkFiles : public ::testing::Test {
@@ -176,7 +193,7 @@ TEST_F(Win32CleanJunkFiles, EmptiesTheSystemsFoldersThenRunsItsPowerShell) {
     }
 
     // Recorded only after a delay in the stand-in: present now means the command waited.
-    const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
+    const auto recorded = JunkFixture::system_powershell_call();
     ASSERT_TRUE(recorded);
     for (const auto* parsed : {&recorded->by_argv_parser, &recorded->by_runtime}) {
         ASSERT_EQ(parsed->size(), 6u);
@@ -197,7 +214,8 @@ TEST_F(Win32CleanJunkFiles, WalksTheTemporaryFolderTwiceWhenItIsTheWindowsOne) {
     // No prefetch or update-download folder and no PowerShell: all passed over.
     EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 2));
     EXPECT_FALSE(fs::exists(fs::path(wide(temp.at("quorvane-gone.tmp")))));
-    EXPECT_FALSE(quorvane_test::read_recorded_arguments(fixture.at("record")));
+    EXPECT_FALSE(JunkFixture::system_powershell_call());
+    EXPECT_EQ(places.users_powershells_run(), std::vector<std::string>{});
 }
 
 TEST_F(Win32CleanJunkFiles, AnswersTheSameWhetherTheSystemsPowerShellRunsOrNot) {
@@ -208,9 +226,9 @@ TEST_F(Win32CleanJunkFiles, AnswersTheSameWhetherTheSystemsPowerShellRunsOrNot) 
         JunkFixture places(fixture, fixture.make_folder("user-temp"), powershell);
         fixture.make_file("user-temp\\a.tmp");
         EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 0)) << with_stand_in;
+        EXPECT_EQ(JunkFixture::system_powershell_call().has_value(), with_stand_in);
         // The PowerShells on PATH and in the user's WINDIR never run.
-        EXPECT_EQ(quorvane_test::read_recorded_arguments(fixture.at("record")).has_value(),
-                  with_stand_in);
+        EXPECT_EQ(places.users_powershells_run(), std::vector<std::string>{}) << with_stand_in;
     }
 }
 
