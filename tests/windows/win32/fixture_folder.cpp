@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -123,6 +124,72 @@ CurrentFolder::CurrentFolder(const std::string& folder) {
 CurrentFolder::~CurrentFolder() {
     if (entered_) {
         ::SetCurrentDirectoryW(previous_.c_str());
+    }
+}
+
+bool elevated_from_split_token() {
+    HANDLE opened = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened)) {
+        return false;
+    }
+    const sysapi::win32::KernelHandle token(opened);
+    TOKEN_ELEVATION_TYPE elevation{};
+    DWORD size = 0;
+    return ::GetTokenInformation(token.get(), TokenElevationType, &elevation, sizeof(elevation),
+                                 &size) &&
+           elevation == TokenElevationTypeFull;
+}
+
+namespace {
+
+std::wstring own_user_sid() {
+    HANDLE opened = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened)) {
+        return {};
+    }
+    const sysapi::win32::KernelHandle token(opened);
+    DWORD size = 0;
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    wchar_t* text = nullptr;
+    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size) ||
+        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text)) {
+        return {};
+    }
+    const sysapi::win32::LocalText owned(text);
+    return text;
+}
+
+}  // namespace
+
+ClosedToUser::ClosedToUser(std::string folder) : folder_(std::move(folder)) {
+    const std::wstring path = wide(folder_);
+    DWORD size = 0;
+    ::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    previous_.resize(size);
+    const std::wstring user = own_user_sid();
+    if (size == 0 || user.empty() ||
+        !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, previous_.data(), size,
+                            &size)) {
+        ADD_FAILURE() << "cannot read the access list of " << folder_;
+        return;
+    }
+    // Protected, so that nothing is inherited: reading (FILE_GENERIC_READ | FILE_EXECUTE).
+    const std::wstring closed = L"D:P(A;OICI;0x1200a9;;;" + user + L")(A;OICI;0x1200a9;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(closed.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+        ADD_FAILURE() << "cannot make the access list " << utf8(closed);
+        return;
+    }
+    closed_ = ::SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor) != 0;
+    ::LocalFree(descriptor);
+    EXPECT_TRUE(closed_) << "cannot close " << folder_ << ": " << ::GetLastError();
+}
+
+ClosedToUser::~ClosedToUser() {
+    if (closed_) {
+        ::SetFileSecurityW(wide(folder_).c_str(), DACL_SECURITY_INFORMATION, previous_.data());
     }
 }
 

@@ -65,6 +65,28 @@ class CurrentFolder {
     bool entered_ = false;
 };
 
+// Whether this process runs elevated from a split token, with the user's unelevated token
+// linked to its own: wine runs every process so.
+bool elevated_from_split_token();
+
+// For the object's lifetime `folder` lets its user, and everyone else, read it and nothing
+// more: to the user's unelevated token, a folder that only an administrator could change.
+// Its access list comes back at the end.
+class ClosedToUser {
+  public:
+    explicit ClosedToUser(std::string folder);
+    ~ClosedToUser();
+    ClosedToUser(const ClosedToUser&) = delete;
+    ClosedToUser& operator=(const ClosedToUser&) = delete;
+
+    bool closed() const { return closed_; }
+
+  private:
+    std::string folder_;
+    std::vector<unsigned char> previous_;  // the folder's own security descriptor (its DACL)
+    bool closed_ = false;
+};
+
 // A file held open for reading and writing without delete sharing, as another program might.
 sysapi::win32::FileHandle hold_without_delete_sharing(const std::string& path);
 

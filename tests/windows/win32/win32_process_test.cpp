@@ -65,6 +65,92 @@ TEST(Win32Environment, TempFolderIsTheOneTheSystemReports) {
     EXPECT_EQ(layer().temp_folder(), folder + "\\");
 }
 
+// GetTempPath2W takes the folder from TMP, then TEMP, each when set and not empty, then from
+// USERPROFILE, then it gives the Windows folder; a relative value it resolves against the
+// current folder. Only an absolute TMP or TEMP names a temporary folder.
+TEST(Win32Environment, TempFolderIsNamedAbsolutelyOnlyByAnAbsoluteTmpOrTemp) {
+    FixtureFolder fixture;
+    const std::wstring folder = wide(fixture.make_folder("temp"));
+    const std::wstring other = wide(fixture.make_folder("other"));
+    const std::wstring windows = wide(quorvane_test::windows_folder());
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> tmp, temp, profile;
+        bool absolute;
+        std::optional<std::wstring> reported;  // what temp_folder gives, without the separator
+    };
+    const Case cases[] = {
+        {"TMP a drive's path", folder, other, other, true, folder},
+        {"TMP with forward slashes", L"C:/Users/me/Temp", other, other, true, std::nullopt},
+        {"TMP a UNC path", L"\\\\server\\share\\temp", other, other, true, std::nullopt},
+        {"TMP a device path", L"\\\\?\\C:\\temp", other, other, true, std::nullopt},
+        {"TMP the current folder", L".", folder, folder, false, std::nullopt},
+        {"TMP the current folder's parent", L"..", folder, folder, false, std::nullopt},
+        {"TMP a relative name", L"temp", folder, folder, false, std::nullopt},
+        {"TMP relative to a drive's current folder", L"C:temp", folder, folder, false,
+         std::nullopt},
+        {"TMP relative to the current drive's root", L"\\temp", folder, folder, false,
+         std::nullopt},
+        {"TMP empty: TEMP is taken", L"", folder, other, true, folder},
+        {"TMP empty, TEMP relative", L"", L".", other, false, std::nullopt},
+        {"TMP unset: TEMP is taken", std::nullopt, folder, other, true, folder},
+        {"TMP unset, TEMP relative", std::nullopt, L"temp", other, false, std::nullopt},
+        {"neither: the profile is no temporary folder", std::nullopt, std::nullopt, other, false,
+         other},
+        {"none: nor is the Windows folder", std::nullopt, std::nullopt, std::nullopt, false,
+         windows},
+    };
+    for (const Case& c : cases) {
+        EnvOverride tmp(L"TMP", c.tmp);
+        EnvOverride temp(L"TEMP", c.temp);
+        EnvOverride profile(L"USERPROFILE", c.profile);
+        EXPECT_EQ(layer().temp_folder_named_by_absolute_path(), c.absolute) << c.name;
+        if (c.reported) {
+            EXPECT_EQ(layer().temp_folder(), utf8(*c.reported) + "\\") << c.name;
+        }
+    }
+}
+
+const char* name_of(sysapi::UnelevatedAccess access) {
+    switch (access) {
+        case sysapi::UnelevatedAccess::not_elevated:
+            return "not_elevated";
+        case sysapi::UnelevatedAccess::allowed:
+            return "allowed";
+        case sysapi::UnelevatedAccess::refused:
+            return "refused";
+        case sysapi::UnelevatedAccess::unknown:
+            return "unknown";
+    }
+    return "?";
+}
+
+TEST(Win32UnelevatedAccess, ChecksAFolderAgainstTheUsersUnelevatedToken) {
+    if (!quorvane_test::elevated_from_split_token()) {
+        GTEST_SKIP() << "not elevated from a split token: there is no unelevated token";
+    }
+    FixtureFolder fixture;
+    const std::string closed = fixture.make_folder("closed");
+    const quorvane_test::ClosedToUser closing(closed);
+    ASSERT_TRUE(closing.closed());
+    using Access = sysapi::UnelevatedAccess;
+    struct Case {
+        const char* name;
+        std::string folder;
+        Access access;
+    };
+    const Case cases[] = {
+        {"a folder of the user's own", fixture.make_folder("open"), Access::allowed},
+        {"the same, as GetTempPath2W ends it", fixture.at("open") + "\\", Access::allowed},
+        {"a folder the user may only read", closed, Access::refused},
+        {"a missing folder", fixture.at("missing"), Access::unknown},
+        {"no folder", "", Access::unknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(name_of(layer().unelevated_access(c.folder)), name_of(c.access)) << c.name;
+    }
+}
+
 TEST(Win32Environment, WindowsFolderIsTheSystemsNotTheUsersWindir) {
     FixtureFolder fixture;
     EnvOverride windir(L"WINDIR", wide(fixture.make_folder("windows")));
