@@ -85,6 +85,17 @@ std::string PosixSystem::temp_folder() {
     return temporary_folder();
 }
 
+bool PosixSystem::temp_folder_named_by_absolute_path() {
+    end_removal_run();
+    return is_absolute_path(temporary_folder());
+}
+
+// The Linux program gains no rights over its user's own: nothing to check.
+UnelevatedAccess PosixSystem::unelevated_access(std::string_view /*folder*/) {
+    end_removal_run();
+    return UnelevatedAccess::not_elevated;
+}
+
 std::optional<std::string> PosixSystem::windows_folder() {
     end_removal_run();
     return windows_folder_from_environment();

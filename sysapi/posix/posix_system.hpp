@@ -24,6 +24,8 @@ class PosixSystem final : public System {
 
     EnvValue read_env_var(std::string_view name) override;
     std::string temp_folder() override;
+    bool temp_folder_named_by_absolute_path() override;
+    UnelevatedAccess unelevated_access(std::string_view folder) override;
     std::optional<std::string> windows_folder() override;
 
     void begin_removal_run() override;

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <optional>
+#include <variant>
 
 #include "sysapi/utf16.hpp"
+#include "win32_paths.hpp"
 #include "win32_read_grown.hpp"
 
 namespace sysapi::win32 {
@@ -68,6 +70,27 @@ std::string temp_folder() {
     const std::optional<std::wstring> path = read_grown(
         [call](wchar_t* data, std::size_t size) { return call(static_cast<DWORD>(size), data); });
     return path ? utf8_from_utf16<wchar_t>(*path, IllFormedText::keep_surrogates) : std::string();
+}
+
+bool temp_folder_named_by_absolute_path() {
+    // GetTempPath2W takes the folder from the first of TMP, TEMP and USERPROFILE that is set and
+    // not empty, else it gives the Windows folder, and resolves a relative value against the
+    // current folder. Only TMP and TEMP name a temporary folder: in its place, the profile or
+    // the Windows folder would be emptied whole.
+    for (const std::string_view name : {"TMP", "TEMP"}) {
+        const EnvValue value = read_env_var(name);
+        if (std::holds_alternative<EnvError>(value)) {
+            if (std::get<EnvError>(value) == EnvError::absent) {
+                continue;
+            }
+            return false;
+        }
+        const std::string& path = std::get<std::string>(value);
+        if (!path.empty()) {
+            return is_absolute_path(path);
+        }
+    }
+    return false;
 }
 
 std::wstring system_directory() {

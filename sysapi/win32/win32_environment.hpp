@@ -14,6 +14,9 @@ EnvValue read_env_var(std::string_view name);
 // so a run passes that folder over.
 std::string temp_folder();
 
+// Whether temp_folder comes from a TMP or TEMP that holds an absolute path.
+bool temp_folder_named_by_absolute_path();
+
 // The system folder (GetSystemDirectoryW) and the Windows folder shared by every user
 // (GetSystemWindowsDirectoryW), without a trailing backslash; "" when the system cannot report
 // it. Neither is read from the environment, which the user sets for an elevated program too.

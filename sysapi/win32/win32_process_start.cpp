@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "sysapi/try.hpp"
 #include "sysapi/utf16.hpp"
 #include "win32_environment.hpp"
 #include "win32_handle.hpp"
+#include "win32_system_environment.hpp"
 
 namespace sysapi::win32 {
 
@@ -126,6 +128,12 @@ Result<std::uint32_t> run_process_and_wait(std::string_view program,
         wide_arguments.push_back(std::move(*wide));
     }
     std::wstring line = command_line(*program_path, wide_arguments);
+    SYSAPI_TRY_BIND(const EnvironmentBlock environment, system_environment_block());
+    // The current folder is the user's choice too, and the child looks for libraries there.
+    const std::wstring current_folder = system_directory();
+    if (current_folder.empty()) {
+        return SysError{ERROR_PATH_NOT_FOUND, "GetSystemDirectoryW"};
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -135,8 +143,8 @@ Result<std::uint32_t> run_process_and_wait(std::string_view program,
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(program_path->c_str(), line.data(), nullptr, nullptr, TRUE,
-                          creation_flags | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup,
-                          &started)) {
+                          creation_flags | CREATE_UNICODE_ENVIRONMENT, environment.get(),
+                          current_folder.c_str(), &startup, &started)) {
         return SysError{::GetLastError(), "CreateProcessW"};
     }
     KernelHandle process(started.hProcess);

@@ -25,6 +25,8 @@ std::wstring command_line(std::wstring_view program_path,
 // ("", "..", one holding a separator or a drive) is found nowhere.
 std::optional<std::wstring> find_program(std::wstring_view name);
 
+// Starts the program that find_program finds with the system's environment variables only
+// (see system_environment_block) and the system folder as its current folder, and waits for it.
 Result<std::uint32_t> run_process_and_wait(std::string_view program,
                                            const std::vector<std::string>& arguments,
                                            std::uint32_t creation_flags);

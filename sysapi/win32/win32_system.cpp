@@ -6,6 +6,7 @@
 #include "win32_process_start.hpp"
 #include "win32_processes.hpp"
 #include "win32_removal.hpp"
+#include "win32_unelevated_access.hpp"
 
 namespace sysapi {
 
@@ -28,6 +29,12 @@ class Win32System final : public System {
 
     EnvValue read_env_var(std::string_view name) override { return win32::read_env_var(name); }
     std::string temp_folder() override { return win32::temp_folder(); }
+    bool temp_folder_named_by_absolute_path() override {
+        return win32::temp_folder_named_by_absolute_path();
+    }
+    UnelevatedAccess unelevated_access(std::string_view folder) override {
+        return win32::unelevated_access(folder);
+    }
     std::optional<std::string> windows_folder() override { return win32::windows_folder(); }
 
     Result<std::unique_ptr<FolderListing>> list_folder(std::string_view folder) override {

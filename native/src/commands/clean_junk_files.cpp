@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "commands/format_text.hpp"
 #include "commands/result_templates.hpp"
+#include "commands/user_temp_folder.hpp"
 #include "sysapi/system.hpp"
 
 namespace native {
@@ -66,7 +68,9 @@ std::string clean_junk_files() {
     {
         std::vector<std::string> folders;
         folders.reserve(4);
-        folders.push_back(system.temp_folder());
+        if (std::optional<std::string> temp = user_temp_folder_to_clean(system)) {
+            folders.push_back(std::move(*temp));
+        }
         if (const std::optional<std::string> windows = system.windows_folder()) {
             const std::string_view base(*windows);
             folders.push_back(format_text("{}\\Temp", {base}));

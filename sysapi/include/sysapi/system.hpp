@@ -30,6 +30,17 @@ enum class EnvError { absent, not_unicode };
 // The value of an environment variable, or why there is none.
 using EnvValue = std::variant<std::string, EnvError>;
 
+// Whether the user who started the program could, with the rights of their own, remove the
+// entries of a folder and add files to it. An elevated program holds rights its user does not.
+enum class UnelevatedAccess {
+    // Nothing to check: the program is not elevated, or the user has no unelevated identity
+    // (UAC off, the built-in Administrator).
+    not_elevated,
+    allowed,
+    refused,
+    unknown,  // the check could not be made
+};
+
 // An open listing of one folder. Closing the listing is destroying it.
 class FolderListing {
   public:
@@ -68,6 +79,12 @@ class System {
     virtual EnvValue read_env_var(std::string_view name) = 0;
     // The user's temporary folder as the system reports it, usually ending with a separator.
     virtual std::string temp_folder() = 0;
+    // Whether the variable the system takes temp_folder from holds an absolute path. False for
+    // a relative one, which the system resolves against the current folder, and when no such
+    // variable is set and the system falls back to a folder that is no temporary one.
+    virtual bool temp_folder_named_by_absolute_path() = 0;
+    // See UnelevatedAccess; `folder` as temp_folder gives it.
+    virtual UnelevatedAccess unelevated_access(std::string_view folder) = 0;
     // The Windows folder as the system reports it, never read from the user's environment, and
     // never empty; nothing when the system has none, and then no folder below it is cleaned.
     virtual std::optional<std::string> windows_folder() = 0;

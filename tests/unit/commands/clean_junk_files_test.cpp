@@ -62,6 +62,52 @@ TEST(CleanJunkFiles, WindowsFoldersBelowTheSystemsWindowsFolderByPlainConcatenat
     }
 }
 
+// The user's temporary folder is emptied only when the system took it from an absolute path
+// and, run elevated, only when the user could empty it without the elevation; otherwise it is
+// passed over as a missing folder is, and the rest of the run goes on.
+TEST(CleanJunkFiles, EmptiesTheTemporaryFolderOnlyWhereItsUserCouldUnelevated) {
+    using Access = sysapi::UnelevatedAccess;
+    struct Case {
+        const char* name;
+        bool named_absolutely;
+        Access access;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"not elevated", true, Access::not_elevated, true},
+        {"elevated, and the user may empty it", true, Access::allowed, true},
+        {"elevated, and the user may not", true, Access::refused, false},
+        {"elevated, and the check fails", true, Access::unknown, false},
+        {"a relative path", false, Access::not_elevated, false},
+        {"a relative path the user may empty", false, Access::allowed, false},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystem fake;
+        fake.temp_named_absolutely = c.named_absolutely;
+        fake.temp_access = c.access;
+        fake.folders[fake.temp] = {"planted.exe"};
+        fake.files = {fake.temp + "planted.exe", "C:\\Windows\\Temp\\t.tmp"};
+        fake.folders["C:\\Windows\\Temp"] = {"t.tmp"};
+        sysapi::SystemOverride use_fake(fake);
+
+        EXPECT_EQ(native::clean_junk_files(), junk_answer(c.emptied ? 2 : 1, 0)) << c.name;
+        std::vector<std::string> removed = {"C:\\Windows\\Temp\\t.tmp"};
+        if (c.emptied) {
+            removed.insert(removed.begin(), fake.temp + "planted.exe");
+        }
+        EXPECT_EQ(calls_named(fake, "delete_file"), removed) << c.name;
+        const std::vector<std::string> listed = calls_named(fake, "list_folder");
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), fake.temp), c.emptied ? 1 : 0) << c.name;
+        EXPECT_EQ(listed.size(), c.emptied ? 4u : 3u) << c.name;
+        // The check is of the folder as the system reported it, the one that would be walked.
+        if (c.named_absolutely) {
+            EXPECT_EQ(calls_named(fake, "unelevated_access"), std::vector<std::string>{fake.temp})
+                << c.name;
+        }
+        EXPECT_EQ(fake.log.back(), "run_process_and_wait powershell") << c.name;
+    }
+}
+
 TEST(CleanJunkFiles, CountsRemovedAndFailedEntriesOfEveryFolder) {
     test::FakeSystem fake;
     const std::string temp = fake.temp;

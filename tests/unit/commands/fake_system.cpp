@@ -84,6 +84,16 @@ std::string FakeSystem::temp_folder() {
     return temp;
 }
 
+bool FakeSystem::temp_folder_named_by_absolute_path() {
+    log.push_back("temp_folder_named_by_absolute_path");
+    return temp_named_absolutely;
+}
+
+sysapi::UnelevatedAccess FakeSystem::unelevated_access(std::string_view folder) {
+    log.push_back("unelevated_access " + std::string(folder));
+    return temp_access;
+}
+
 std::optional<std::string> FakeSystem::windows_folder() {
     log.push_back("windows_folder");
     return windows;

@@ -29,6 +29,8 @@ class FakeSystem : public sysapi::System {
     sysapi::EnvValue windir = sysapi::EnvError::absent;  // what read_env_var gives
     std::optional<std::string> windows = "C:\\Windows";  // what windows_folder gives
     std::string temp = "C:\\Users\\me\\AppData\\Local\\Temp\\";
+    bool temp_named_absolutely = true;  // what temp_folder_named_by_absolute_path gives
+    sysapi::UnelevatedAccess temp_access = sysapi::UnelevatedAccess::not_elevated;
     // Folder path -> its entries' names. A folder not in the map cannot be listed.
     std::map<std::string, std::vector<std::string>> folders;
     // Folder path -> index of the entry at which the listing reports an error.
@@ -51,6 +53,8 @@ class FakeSystem : public sysapi::System {
 
     sysapi::EnvValue read_env_var(std::string_view name) override;
     std::string temp_folder() override;
+    bool temp_folder_named_by_absolute_path() override;
+    sysapi::UnelevatedAccess unelevated_access(std::string_view folder) override;
     std::optional<std::string> windows_folder() override;
     void begin_removal_run() override;
     sysapi::Result<std::unique_ptr<sysapi::FolderListing>> list_folder(

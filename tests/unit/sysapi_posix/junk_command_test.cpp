@@ -202,6 +202,12 @@ class HookedSystem final : public sysapi::System {
         return real_.read_env_var(name);
     }
     std::string temp_folder() override { return real_.temp_folder(); }
+    bool temp_folder_named_by_absolute_path() override {
+        return real_.temp_folder_named_by_absolute_path();
+    }
+    sysapi::UnelevatedAccess unelevated_access(std::string_view folder) override {
+        return real_.unelevated_access(folder);
+    }
     std::optional<std::string> windows_folder() override { return real_.windows_folder(); }
     void begin_removal_run() override { real_.begin_removal_run(); }
     sysapi::Result<std::unique_ptr<sysapi::FolderListing>> list_folder(

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Reads the built Windows executable back and checks its image: subsystem, stack, what it leaves
-out (symbols, debug sections, the build machine's folders), manifest, icon group and version
-block. Each check is one line of the output; the status is 1 when any failed.
+"""Reads the built Windows executable back and checks its image: subsystem, stack, the libraries
+it imports, what it leaves out (symbols, debug sections, the build machine's folders), manifest,
+icon group and version block. Each check is one line of the output; the status is 1 when any failed.
 Usage: check_image.py EXE [--absent FOLDER]..."""
 import argparse
 import struct
@@ -15,6 +15,18 @@ LANG_EN_US = 1033
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+
+# The libraries Windows 10 and 11 list as KnownDLLs (Session Manager\KnownDLLs), which the
+# loader maps from the system folder alone, and ntdll.dll, which it always takes from there. The
+# imports of an elevated program are loaded before any of its code runs to restrict the library
+# search: any other would be looked for beside the program first, such as in a Downloads folder.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll", "difxapi.dll",
+    "gdi32.dll", "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll", "msctf.dll",
+    "msvcrt.dll", "normaliz.dll", "nsi.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll",
+    "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shcore.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
+}
 
 failures = []
 
@@ -116,6 +128,15 @@ def check_version(pe):
           translations == [{b"Translation": "0x0000 0x04b0"}], translations)
 
 
+def check_imports(pe):
+    imported = sorted(entry.dll.decode().lower()
+                      for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []))
+    # API sets name no file; the loader resolves them from its own schema.
+    others = [name for name in imported
+              if name not in KNOWN_DLLS and not name.startswith(("api-ms-win-", "ext-ms-win-"))]
+    check("imports only KnownDLLs", imported and not others, others or imported)
+
+
 def section_name(pe, section):
     """A name longer than eight bytes is "/OFFSET" into the string table after the symbols."""
     name = section.Name.rstrip(b"\0")
@@ -148,6 +169,7 @@ def main(path, absent_folders):
           (pe.OPTIONAL_HEADER.SizeOfStackReserve, pe.OPTIONAL_HEADER.SizeOfStackCommit)
           == (1048576, 4096),
           (pe.OPTIONAL_HEADER.SizeOfStackReserve, pe.OPTIONAL_HEADER.SizeOfStackCommit))
+    check_imports(pe)
     check_left_out(pe, absent_folders)
     found = resources(pe)
     check("every resource in language 1033",

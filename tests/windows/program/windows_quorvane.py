@@ -1,7 +1,8 @@
 """quorvane.exe under wine on the test's desktop: copied into a folder of the test's own beside
 the loader the test chooses (the fake, or the real one from the SDK package), started through
 run_with_environment.exe so that TEMP, TMP, WINDIR and PATH point at fixtures inside the wine
-prefix: the user's temporary folder is cleaned, the user's WINDIR and PATH are never used."""
+prefix: the user's temporary folder is cleaned, the user's WINDIR and PATH are never used. The
+stand-in PowerShell records how it was started in files beside its own (PROGRAM.argv, ...)."""
 
 import os
 import shutil
@@ -26,7 +27,8 @@ class JunkFixture:
         self.root = os.path.join(self.drive_c, "quorvane-tests", name)
         shutil.rmtree(self.root, ignore_errors=True)
         os.makedirs(os.path.join(self.root, "bin"))
-        shutil.copyfile(stand_in, os.path.join(self.root, "bin", "powershell.exe"))
+        self.users_powershell = os.path.join(self.root, "bin", "powershell.exe")
+        shutil.copyfile(stand_in, self.users_powershell)
         self.user_windows_folders = [self.linux("windows\\" + folder)
                                      for folder in self.WINDOWS_FOLDERS]
         for folder in [self.linux("temp"), *self.user_windows_folders]:
@@ -41,11 +43,13 @@ class JunkFixture:
         if os.path.exists(self.powershell):
             os.replace(self.powershell, self.kept)
         shutil.copyfile(stand_in, self.powershell)
+        self.forget_powershell()
 
     def __enter__(self):
         return self
 
     def __exit__(self, kind, value, trace):
+        self.forget_powershell()
         os.remove(self.powershell)
         if os.path.exists(self.kept):
             os.replace(self.kept, self.powershell)
@@ -76,8 +80,7 @@ class JunkFixture:
     def settings(self):
         """The NAME=VALUE settings run_with_environment.exe takes."""
         return [f"TEMP={self.windows('temp')}", f"TMP={self.windows('temp')}",
-                f"WINDIR={self.windows('windows')}", f"PATH+={self.windows('bin')}",
-                f"QUORVANE_ARGS_RECORD={self.windows('record')}"]
+                f"WINDIR={self.windows('windows')}", f"PATH+={self.windows('bin')}"]
 
     def fill(self):
         """Three entries in each junk folder and each folder of the user's WINDIR: two files and
@@ -103,12 +106,15 @@ class JunkFixture:
                       for top, folders, files in os.walk(folder) for name in folders + files)
 
     def powershell_call(self):
-        """The program and arguments the PowerShell that ran was started with, or None."""
-        try:
-            with open(self.linux("record.argv"), "rb") as record:
-                return record.read().decode().split("\0")[:-1]
-        except FileNotFoundError:
-            return None
+        """The program and arguments the PowerShell that ran was started with, or None; the
+        one on the user's PATH when that one ran."""
+        for program in (self.users_powershell, self.powershell):
+            try:
+                with open(program + ".argv", "rb") as record:
+                    return record.read().decode().split("\0")[:-1]
+            except FileNotFoundError:
+                pass
+        return None
 
     def powershell_arguments(self):
         """The arguments the PowerShell that ran was started with, or None."""
@@ -116,10 +122,10 @@ class JunkFixture:
         return None if call is None else call[1:]
 
     def forget_powershell(self):
-        for suffix in (".argv", ".crt"):
-            path = self.linux("record" + suffix)
-            if os.path.exists(path):
-                os.remove(path)
+        for program in (self.users_powershell, self.powershell):
+            for suffix in (".argv", ".crt", ".env", ".cwd"):
+                if os.path.exists(program + suffix):
+                    os.remove(program + suffix)
 
 
 class WindowsQuorvane:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -113,6 +114,85 @@ EnvOverride::~EnvOverride() {
     ::SetEnvironmentVariableW(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
 }
 
+CurrentFolder::CurrentFolder(const std::string& folder) {
+    previous_.resize(32768);
+    previous_.resize(
+        ::GetCurrentDirectoryW(static_cast<DWORD>(previous_.size()), previous_.data()));
+    entered_ = !previous_.empty() && ::SetCurrentDirectoryW(wide(folder).c_str());
+}
+
+CurrentFolder::~CurrentFolder() {
+    if (entered_) {
+        ::SetCurrentDirectoryW(previous_.c_str());
+    }
+}
+
+bool elevated_from_split_token() {
+    HANDLE opened = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened)) {
+        return false;
+    }
+    const sysapi::win32::KernelHandle token(opened);
+    TOKEN_ELEVATION_TYPE elevation{};
+    DWORD size = 0;
+    return ::GetTokenInformation(token.get(), TokenElevationType, &elevation, sizeof(elevation),
+                                 &size) &&
+           elevation == TokenElevationTypeFull;
+}
+
+namespace {
+
+std::wstring own_user_sid() {
+    HANDLE opened = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened)) {
+        return {};
+    }
+    const sysapi::win32::KernelHandle token(opened);
+    DWORD size = 0;
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    wchar_t* text = nullptr;
+    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size) ||
+        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text)) {
+        return {};
+    }
+    const sysapi::win32::LocalText owned(text);
+    return text;
+}
+
+}  // namespace
+
+ClosedToUser::ClosedToUser(std::string folder) : folder_(std::move(folder)) {
+    const std::wstring path = wide(folder_);
+    DWORD size = 0;
+    ::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    previous_.resize(size);
+    const std::wstring user = own_user_sid();
+    if (size == 0 || user.empty() ||
+        !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, previous_.data(), size,
+                            &size)) {
+        ADD_FAILURE() << "cannot read the access list of " << folder_;
+        return;
+    }
+    // Protected, so that nothing is inherited: reading (FILE_GENERIC_READ | FILE_EXECUTE).
+    const std::wstring closed = L"D:P(A;OICI;0x1200a9;;;" + user + L")(A;OICI;0x1200a9;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(closed.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+        ADD_FAILURE() << "cannot make the access list " << utf8(closed);
+        return;
+    }
+    closed_ = ::SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor) != 0;
+    ::LocalFree(descriptor);
+    EXPECT_TRUE(closed_) << "cannot close " << folder_ << ": " << ::GetLastError();
+}
+
+ClosedToUser::~ClosedToUser() {
+    if (closed_) {
+        ::SetFileSecurityW(wide(folder_).c_str(), DACL_SECURITY_INFORMATION, previous_.data());
+    }
+}
+
 sysapi::win32::FileHandle hold_without_delete_sharing(const std::string& path) {
     return sysapi::win32::FileHandle(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -125,10 +205,13 @@ std::wstring stand_in_program() {
         .wstring();
 }
 
-void place_stand_in(const std::string& folder, std::string_view name) {
+std::string place_stand_in(const std::string& folder, std::string_view name) {
     fs::create_directories(fs::path(wide(folder)));
-    fs::copy_file(stand_in_program(), fs::path(wide(folder)) / wide(std::string(name) + ".exe"),
-                  fs::copy_options::overwrite_existing);
+    const std::string program = folder + "\\" + std::string(name) + ".exe";
+    // Not fs::copy_file: mingw's refuses to overwrite an existing file whatever it is told.
+    EXPECT_TRUE(::CopyFileW(stand_in_program().c_str(), wide(program).c_str(), FALSE))
+        << "cannot put the stand-in at " << program;
+    return program;
 }
 
 bool running_under_wine() {
@@ -156,6 +239,7 @@ SystemFileSwap::SystemFileSwap(std::string path, Holds holds)
     : path_(std::move(path)), kept_(path_ + ".quorvane-kept") {
     const std::wstring file = wide(path_);
     const std::wstring kept = wide(kept_);
+    remove_stand_in_records(path_);
     if (file_exists(kept)) {
         ::DeleteFileW(file.c_str());
         ::MoveFileW(kept.c_str(), file.c_str());
@@ -175,6 +259,7 @@ SystemFileSwap::~SystemFileSwap() {
     if (placed_) {
         ::DeleteFileW(file.c_str());
     }
+    remove_stand_in_records(path_);
     if (kept_aside_) {
         ::MoveFileW(wide(kept_).c_str(), file.c_str());
     }
@@ -202,13 +287,37 @@ std::optional<std::vector<std::string>> read_nul_separated(const fs::path& path)
 
 }  // namespace
 
-std::optional<RecordedArguments> read_recorded_arguments(const std::string& record_path) {
-    auto by_parser = read_nul_separated(fs::path(wide(record_path + ".argv")));
-    auto by_runtime = read_nul_separated(fs::path(wide(record_path + ".crt")));
+std::optional<RecordedArguments> read_recorded_arguments(const std::string& program) {
+    auto by_parser = read_nul_separated(fs::path(wide(program + ".argv")));
+    auto by_runtime = read_nul_separated(fs::path(wide(program + ".crt")));
     if (!by_parser || !by_runtime) {
         return std::nullopt;
     }
     return RecordedArguments{std::move(*by_parser), std::move(*by_runtime)};
+}
+
+std::optional<std::vector<std::string>> read_recorded_environment(const std::string& program) {
+    return read_nul_separated(fs::path(wide(program + ".env")));
+}
+
+std::optional<std::string> read_recorded_current_folder(const std::string& program) {
+    std::ifstream in(fs::path(wide(program + ".cwd")), std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void set_stand_in_exit_code(const std::string& program, int code) {
+    std::ofstream(fs::path(wide(program + ".exit-code")), std::ios::binary) << code;
+}
+
+void remove_stand_in_records(const std::string& program) {
+    for (const char* suffix : {".argv", ".crt", ".env", ".cwd", ".exit-code"}) {
+        ::DeleteFileW(wide(program + suffix).c_str());
+    }
 }
 
 bool make_junction(const std::string& link, const std::string& target) {

@@ -50,22 +50,70 @@ class EnvOverride {
     std::optional<std::wstring> previous_;
 };
 
+// Makes `folder` the current folder of this process for the object's lifetime.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::string& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+    bool entered() const { return entered_; }
+
+  private:
+    std::wstring previous_;
+    bool entered_ = false;
+};
+
+// Whether this process runs elevated from a split token, with the user's unelevated token
+// linked to its own: wine runs every process so.
+bool elevated_from_split_token();
+
+// For the object's lifetime `folder` lets its user, and everyone else, read it and nothing
+// more: to the user's unelevated token, a folder that only an administrator could change.
+// Its access list comes back at the end.
+class ClosedToUser {
+  public:
+    explicit ClosedToUser(std::string folder);
+    ~ClosedToUser();
+    ClosedToUser(const ClosedToUser&) = delete;
+    ClosedToUser& operator=(const ClosedToUser&) = delete;
+
+    bool closed() const { return closed_; }
+
+  private:
+    std::string folder_;
+    std::vector<unsigned char> previous_;  // the folder's own security descriptor (its DACL)
+    bool closed_ = false;
+};
+
 // A file held open for reading and writing without delete sharing, as another program might.
 sysapi::win32::FileHandle hold_without_delete_sharing(const std::string& path);
 
-// The stand-in program the cross build makes: it records its arguments and exit code choice.
+// The stand-in program the cross build makes. Run, it records how it was started in files
+// beside its own (see args_recorder.cpp), which the functions below read by its path.
 std::wstring stand_in_program();
 
-// Copies the stand-in to `folder\name.exe`.
-void place_stand_in(const std::string& folder, std::string_view name);
+// Copies the stand-in to `folder\name.exe`; gives that path.
+std::string place_stand_in(const std::string& folder, std::string_view name);
 
-// What the stand-in recorded, as split by CommandLineToArgvW and by the C runtime; program
-// name first in both.
+// What the stand-in at `program` recorded, as split by CommandLineToArgvW and by the C runtime;
+// program name first in both. Nothing when it has not run.
 struct RecordedArguments {
     std::vector<std::string> by_argv_parser;
     std::vector<std::string> by_runtime;
 };
-std::optional<RecordedArguments> read_recorded_arguments(const std::string& record_path);
+std::optional<RecordedArguments> read_recorded_arguments(const std::string& program);
+
+// The environment ("NAME=VALUE" each) and the current folder the stand-in at `program` ran with.
+std::optional<std::vector<std::string>> read_recorded_environment(const std::string& program);
+std::optional<std::string> read_recorded_current_folder(const std::string& program);
+
+// Makes the stand-in at `program` end with `code`.
+void set_stand_in_exit_code(const std::string& program, int code);
+
+// Removes what the stand-in at `program` recorded and its exit code.
+void remove_stand_in_records(const std::string& program);
 
 // True under wine. The tier's wine prefix is the test's own, so only there may a test put a
 // program into the system's own folders; elsewhere those tests skip.
@@ -77,7 +125,8 @@ std::string windows_folder();
 
 // For the object's lifetime `path`, a file in a folder of the system's own, holds the stand-in
 // program (Holds::stand_in) or nothing (Holds::nothing); whatever was there is kept aside beside
-// it and put back at the end. A file kept aside by a run that ended hard is put back first.
+// it and put back at the end, and the stand-in's records beside it go. A file kept aside by a
+// run that ended hard is put back first.
 class SystemFileSwap {
   public:
     enum class Holds { stand_in, nothing };

@@ -61,6 +61,27 @@ class WindowsSubfolder {
     fs::path made_;  // the outermost folder the test made, if any
 };
 
+// The system's three Windows folders, each made for the object's lifetime when missing.
+class SystemJunkFolders {
+  public:
+    // How many entries they hold: what a run is to clean besides the user's temporary folder.
+    std::int32_t entries() const {
+        std::int32_t count = 0;
+        for (const WindowsSubfolder* folder : {&temp_, &prefetch_, &download_}) {
+            for ([[maybe_unused]] const auto& entry :
+                 fs::directory_iterator(fs::path(wide(folder->path())))) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+  private:
+    WindowsSubfolder temp_{"Temp"};
+    WindowsSubfolder prefetch_{"Prefetch"};
+    WindowsSubfolder download_{"SoftwareDistribution\\Download"};
+};
+
 // A file of ours held open without delete sharing, as another program might hold one, and
 // removed when the test ends.
 class HeldFile {
@@ -96,13 +117,13 @@ class JunkFixture {
           temp_(L"TEMP", wide(user_temp)),
           windir_(L"WINDIR", wide(fixture.at("windows"))),
           system_root_(L"SystemRoot", wide(fixture.at("windows"))),
-          path_(L"PATH", wide(fixture.at("bin"))),
-          record_(L"QUORVANE_ARGS_RECORD", wide(fixture.at("record"))) {
+          path_(L"PATH", wide(fixture.at("bin"))) {
         fixture.make_folder("windows\\Temp");
         fixture.make_folder("windows\\Prefetch");
         for (const char* folder : {"bin", "windows", "windows\\System32",
                                    "windows\\System32\\WindowsPowerShell\\v1.0"}) {
-            quorvane_test::place_stand_in(fixture.at(folder), "powershell");
+            users_powershells_.push_back(
+                quorvane_test::place_stand_in(fixture.at(folder), "powershell"));
         }
         using Holds = SystemFileSwap::Holds;
         swaps_.push_back(std::make_unique<SystemFileSwap>(
@@ -114,9 +135,26 @@ class JunkFixture {
         }
     }
 
+    // What the system's own PowerShell, when it is the stand-in, was started with.
+    static std::optional<quorvane_test::RecordedArguments> system_powershell_call() {
+        return quorvane_test::read_recorded_arguments(powershell_home());
+    }
+
+    // The PowerShells in the places the user chose (PATH, WINDIR) that ran.
+    std::vector<std::string> users_powershells_run() const {
+        std::vector<std::string> run;
+        for (const std::string& program : users_powershells_) {
+            if (quorvane_test::read_recorded_arguments(program)) {
+                run.push_back(program);
+            }
+        }
+        return run;
+    }
+
   private:
-    EnvOverride tmp_, temp_, windir_, system_root_, path_, record_;
+    EnvOverride tmp_, temp_, windir_, system_root_, path_;
     std::vector<std::unique_ptr<SystemFileSwap>> swaps_;
+    std::vector<std::string> users_powershells_;
 };
 
 class Win32CleanJunkFiles : public ::testing::Test {
@@ -176,7 +214,7 @@ TEST_F(Win32CleanJunkFiles, EmptiesTheSystemsFoldersThenRunsItsPowerShell) {
     }
 
     // Recorded only after a delay in the stand-in: present now means the command waited.
-    const auto recorded = quorvane_test::read_recorded_arguments(fixture.at("record"));
+    const auto recorded = JunkFixture::system_powershell_call();
     ASSERT_TRUE(recorded);
     for (const auto* parsed : {&recorded->by_argv_parser, &recorded->by_runtime}) {
         ASSERT_EQ(parsed->size(), 6u);
@@ -197,7 +235,66 @@ TEST_F(Win32CleanJunkFiles, WalksTheTemporaryFolderTwiceWhenItIsTheWindowsOne) {
     // No prefetch or update-download folder and no PowerShell: all passed over.
     EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 2));
     EXPECT_FALSE(fs::exists(fs::path(wide(temp.at("quorvane-gone.tmp")))));
-    EXPECT_FALSE(quorvane_test::read_recorded_arguments(fixture.at("record")));
+    EXPECT_FALSE(JunkFixture::system_powershell_call());
+    EXPECT_EQ(places.users_powershells_run(), std::vector<std::string>{});
+}
+
+// The system resolves a relative TMP against the current folder: for a program started from
+// Explorer, the folder it was started from, such as Downloads.
+TEST_F(Win32CleanJunkFiles, PassesOverATemporaryFolderNamedByARelativePath) {
+    FixtureFolder fixture;
+    const std::string current = fixture.make_folder("current");
+    const quorvane_test::CurrentFolder in_current(current);
+    ASSERT_TRUE(in_current.entered());
+    struct Case {
+        const char* name;
+        std::string tmp;  // TEMP too
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"named by its absolute path, it is emptied", current, true},
+        {"the current folder", ".", false},
+        {"the current folder by way of its parent", "..\\current", false},
+        {"the current folder of its drive", current.substr(0, 2) + ".", false},
+        {"from the root of the current drive", current.substr(2), false},
+    };
+    for (const Case& c : cases) {
+        JunkFixture places(fixture, c.tmp, JunkFixture::SystemPowerShell::none);
+        const SystemJunkFolders system_folders;
+        fixture.make_file("current\\planted.exe");
+        fixture.make_file("current\\sub\\nested.txt");
+        const std::int32_t in_system = system_folders.entries();
+
+        EXPECT_EQ(native::clean_junk_files(), junk_answer(in_system + (c.emptied ? 2 : 0), 0))
+            << c.name;
+        const std::vector<std::string> kept = {"planted.exe", "sub"};
+        EXPECT_EQ(fixture.names_in("current"), c.emptied ? std::vector<std::string>() : kept)
+            << c.name;
+    }
+}
+
+// Run elevated, the program empties a temporary folder only when its user could empty it
+// without the elevation.
+TEST_F(Win32CleanJunkFiles, PassesOverATemporaryFolderItsUserCouldNotEmpty) {
+    if (!quorvane_test::elevated_from_split_token()) {
+        GTEST_SKIP() << "not elevated from a split token: there is no unelevated token";
+    }
+    FixtureFolder fixture;
+    JunkFixture places(fixture, fixture.make_folder("user-temp"),
+                       JunkFixture::SystemPowerShell::none);
+    const SystemJunkFolders system_folders;
+    fixture.make_file("user-temp\\planted.tmp");
+    {
+        const quorvane_test::ClosedToUser closing(fixture.at("user-temp"));
+        ASSERT_TRUE(closing.closed());
+        const std::int32_t in_system = system_folders.entries();
+        EXPECT_EQ(native::clean_junk_files(), junk_answer(in_system, 0));
+        EXPECT_EQ(fixture.names_in("user-temp"), std::vector<std::string>{"planted.tmp"});
+    }
+    // Open to its user again, the same folder is emptied.
+    const std::int32_t in_system = system_folders.entries();
+    EXPECT_EQ(native::clean_junk_files(), junk_answer(in_system + 1, 0));
+    EXPECT_TRUE(fixture.names_in("user-temp").empty());
 }
 
 TEST_F(Win32CleanJunkFiles, AnswersTheSameWhetherTheSystemsPowerShellRunsOrNot) {
@@ -208,9 +305,9 @@ TEST_F(Win32CleanJunkFiles, AnswersTheSameWhetherTheSystemsPowerShellRunsOrNot) 
         JunkFixture places(fixture, fixture.make_folder("user-temp"), powershell);
         fixture.make_file("user-temp\\a.tmp");
         EXPECT_EQ(native::clean_junk_files(), junk_answer(1, 0)) << with_stand_in;
+        EXPECT_EQ(JunkFixture::system_powershell_call().has_value(), with_stand_in);
         // The PowerShells on PATH and in the user's WINDIR never run.
-        EXPECT_EQ(quorvane_test::read_recorded_arguments(fixture.at("record")).has_value(),
-                  with_stand_in);
+        EXPECT_EQ(places.users_powershells_run(), std::vector<std::string>{}) << with_stand_in;
     }
 }
 
