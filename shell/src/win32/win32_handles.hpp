@@ -20,5 +20,7 @@ inline void release_screen_dc(HDC dc) {
 using ScreenDc = sysapi::UniqueHandle<HDC, &release_screen_dc, nullptr>;
 // A string a COM call allocated with CoTaskMemAlloc for its caller.
 using CoTaskText = sysapi::UniqueHandle<LPWSTR, &CoTaskMemFree, nullptr>;
+// The process's environment block, from GetEnvironmentStringsW.
+using EnvironmentBlock = sysapi::UniqueHandle<LPWCH, &FreeEnvironmentStringsW, nullptr>;
 
 }  // namespace shell::win32

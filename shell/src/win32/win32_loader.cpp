@@ -2,7 +2,9 @@
 
 #include <shlobj.h>
 
+#include <cwchar>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "sysapi/try.hpp"
@@ -46,9 +48,59 @@ ShellError environment_error(HRESULT result) {
                       hresult_text(result) + ")"};
 }
 
+bool names_runtime_setting(std::wstring_view name) {
+    for (const std::wstring_view prefix :
+         {std::wstring_view(L"WEBVIEW2_"), std::wstring_view(L"COREWEBVIEW2_")}) {
+        if (name.size() >= prefix.size() &&
+            CompareStringOrdinal(name.data(), static_cast<int>(prefix.size()), prefix.data(),
+                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ShellResult<std::vector<std::wstring>> runtime_settings_in_environment() {
+    const EnvironmentBlock block(GetEnvironmentStringsW());
+    if (!block) {
+        return ShellError{last_error_text("GetEnvironmentStringsW")};
+    }
+    std::vector<std::wstring> names;
+    for (const wchar_t* entry = block.get(); *entry != L'\0'; entry += wcslen(entry) + 1) {
+        const std::wstring_view text(entry);
+        // A name never holds '=', apart from the first character of the hidden entries that
+        // keep each drive's current folder.
+        const std::size_t equals = text.find(L'=', 1);
+        if (equals != std::wstring_view::npos && names_runtime_setting(text.substr(0, equals))) {
+            names.emplace_back(text.substr(0, equals));
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
+ShellStatus remove_runtime_settings_from_environment() {
+    // Each removal takes one entry of a name, matched regardless of case; look again until
+    // none is left.
+    for (int round = 0; round < 4; ++round) {
+        SYSAPI_TRY_BIND(const std::vector<std::wstring> names, runtime_settings_in_environment());
+        if (names.empty()) {
+            return shell_success();
+        }
+        for (const std::wstring& name : names) {
+            if (!SetEnvironmentVariableW(name.c_str(), nullptr) &&
+                GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
+                return ShellError{
+                    last_error_text("SetEnvironmentVariableW (removing " + to_utf8(name) + ")")};
+            }
+        }
+    }
+    return ShellError{"the WebView2 settings in the environment cannot be removed"};
+}
+
 ShellResult<WebViewLoader> load_webview_loader() {
+    SYSAPI_TRY(remove_runtime_settings_from_environment());
     SYSAPI_TRY_BIND(const std::wstring folder, executable_folder());
     const std::wstring path = folder + L"\\" + loader_file_name;
     WebViewLoader loader;

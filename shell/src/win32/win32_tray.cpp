@@ -1,15 +1,17 @@
 // The notification-area icon: a hidden window of its own receives the icon's mouse and keyboard
 // messages (version 4: the event in the low word, the cursor or the icon's anchor in the wide
 // parameter) and the taskbar's re-creation; the menu is a popup menu opened on the left
-// button's release, on a keyboard select and on the context-menu request.
+// button's release, on a keyboard select and on the context-menu request, beside the icon.
 #include <windowsx.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "win32_icon.hpp"
 #include "win32_runtime.hpp"
 #include "win32_text.hpp"
+#include "win32_tray_menu_position.hpp"
 
 namespace shell::win32 {
 
@@ -44,17 +46,44 @@ NOTIFYICONDATAW notify_data(const TrayRecord& tray) {
     return data;
 }
 
-TrayIconRect icon_rect(const TrayRecord& tray) {
+std::optional<RECT> icon_area(const TrayRecord& tray) {
     NOTIFYICONIDENTIFIER identifier{};
     identifier.cbSize = sizeof identifier;
     identifier.hWnd = tray.window.get();
     identifier.uID = tray.icon_id;
     RECT area{};
     if (FAILED(Shell_NotifyIconGetRect(&identifier, &area))) {
+        return std::nullopt;
+    }
+    return area;
+}
+
+TrayIconRect icon_rect(const TrayRecord& tray) {
+    const std::optional<RECT> area = icon_area(tray);
+    if (!area) {
         return {};
     }
-    return {area.left, area.top, static_cast<std::uint32_t>(area.right - area.left),
-            static_cast<std::uint32_t>(area.bottom - area.top)};
+    return {area->left, area->top, static_cast<std::uint32_t>(area->right - area->left),
+            static_cast<std::uint32_t>(area->bottom - area->top)};
+}
+
+TrayScreen screen_around(HWND tray_window, POINT cursor) {
+    TrayScreen screen;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        screen.monitor = monitor.rcMonitor;
+        screen.work_area = monitor.rcWork;
+    } else {
+        screen.monitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        screen.work_area = screen.monitor;
+    }
+    const UINT dpi = GetDpiForWindow(tray_window);
+    if (const int small_icon = GetSystemMetricsForDpi(SM_CYSMICON, dpi != 0 ? dpi : 96);
+        small_icon > 0) {
+        screen.small_icon = small_icon;
+    }
+    return screen;
 }
 
 void post_tray_event(Win32Runtime& runtime, TrayMouseEvent event) {
@@ -270,9 +299,14 @@ void Win32Runtime::open_tray_menu(TrayRecord& tray, POINT at) {
     HWND before_menu = GetForegroundWindow();
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(window);
-    const UINT flags =
-        TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_BOTTOMALIGN;
-    const BOOL chosen = TrackPopupMenu(tray.menu.get(), flags, at.x, at.y, 0, window, nullptr);
+    const TrayMenuPosition position =
+        tray_menu_position(at, icon_area(tray), screen_around(window, at));
+    TPMPARAMS beside{};
+    beside.cbSize = sizeof beside;
+    beside.rcExclude = position.excluded;
+    const BOOL chosen = TrackPopupMenuEx(
+        tray.menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | position.alignment,
+        position.anchor.x, position.anchor.y, window, &beside);
     PostMessageW(window, WM_NULL, 0, 0);
     if (chosen <= 0 || static_cast<std::size_t>(chosen) > tray.menu_ids.size()) {
         // Cancelled (Escape, or a click elsewhere): the keyboard goes back to the notification

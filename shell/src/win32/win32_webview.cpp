@@ -55,6 +55,16 @@ std::optional<std::string> location_origin(std::string_view url) {
     return origin->scheme + "://" + origin->host + (default_port ? "" : ":" + port);
 }
 
+// Each of the web view's handlers stands between the page and a default of the runtime's own:
+// going anywhere, opening a popup window that none of these rules reach, a bridge that hears
+// nothing. A web view without one is never given its page.
+void require_handler(const WindowRecord& record, HRESULT added, const char* what) {
+    if (FAILED(added)) {
+        throw FatalStop("Failed to setup app: the web view of window " + record.label + " cannot " +
+                        what + " (HRESULT " + hresult_text(added) + ")");
+    }
+}
+
 }  // namespace
 
 LocalOriginRules page_origin_rules(const AppContext& context) {
@@ -182,16 +192,34 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
     EventRegistrationToken token{};
     auto navigation = make_callback<ICoreWebView2NavigationStartingEventHandler>(
         IID_ICoreWebView2NavigationStartingEventHandler, on_navigation);
-    if (SUCCEEDED(webview->add_NavigationStarting(navigation.get(), &token))) {
-        record.events.emplace_back(record.view_state->webview.share(),
-                                   &ICoreWebView2::remove_NavigationStarting, token);
-    }
+    require_handler(record, webview->add_NavigationStarting(navigation.get(), &token),
+                    "check its navigations");
+    record.events.emplace_back(record.view_state->webview.share(),
+                               &ICoreWebView2::remove_NavigationStarting, token);
+
+    // Before ICoreWebView2_22 the page origin's filter does not take a frame's requests, which
+    // would go to the network even for a frame of the page's own origin. The page has no
+    // frames, so there none is let in.
+    const bool frames_filtered =
+        static_cast<bool>(record.view_state->webview.query<ICoreWebView2_22>(IID_ICoreWebView2_22));
     auto frame_navigation = make_callback<ICoreWebView2NavigationStartingEventHandler>(
-        IID_ICoreWebView2NavigationStartingEventHandler, on_navigation);
-    if (SUCCEEDED(webview->add_FrameNavigationStarting(frame_navigation.get(), &token))) {
-        record.events.emplace_back(record.view_state->webview.share(),
-                                   &ICoreWebView2::remove_FrameNavigationStarting, token);
-    }
+        IID_ICoreWebView2NavigationStartingEventHandler,
+        [on_navigation, frames_filtered](
+            ICoreWebView2* source, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+            if (frames_filtered) {
+                return on_navigation(source, args);
+            }
+            std::fputs(
+                "frame navigation refused: this web view cannot answer a frame's requests from "
+                "memory\n",
+                stderr);
+            args->put_Cancel(TRUE);
+            return S_OK;
+        });
+    require_handler(record, webview->add_FrameNavigationStarting(frame_navigation.get(), &token),
+                    "check the navigations of its frames");
+    record.events.emplace_back(record.view_state->webview.share(),
+                               &ICoreWebView2::remove_FrameNavigationStarting, token);
 
     auto new_window = make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
         IID_ICoreWebView2NewWindowRequestedEventHandler,
@@ -201,10 +229,10 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
             args->put_Handled(TRUE);
             return S_OK;
         });
-    if (SUCCEEDED(webview->add_NewWindowRequested(new_window.get(), &token))) {
-        record.events.emplace_back(record.view_state->webview.share(),
-                                   &ICoreWebView2::remove_NewWindowRequested, token);
-    }
+    require_handler(record, webview->add_NewWindowRequested(new_window.get(), &token),
+                    "refuse new windows");
+    record.events.emplace_back(record.view_state->webview.share(),
+                               &ICoreWebView2::remove_NewWindowRequested, token);
 
     add_page_filters(record);
 
@@ -219,10 +247,10 @@ void Win32Runtime::configure_webview(WindowRecord& record) {
             });
             return S_OK;
         });
-    if (SUCCEEDED(webview->add_WebMessageReceived(message.get(), &token))) {
-        record.events.emplace_back(record.view_state->webview.share(),
-                                   &ICoreWebView2::remove_WebMessageReceived, token);
-    }
+    require_handler(record, webview->add_WebMessageReceived(message.get(), &token),
+                    "receive the bridge's messages");
+    record.events.emplace_back(record.view_state->webview.share(),
+                               &ICoreWebView2::remove_WebMessageReceived, token);
 }
 
 // The start scripts go in one after another, each once the one before is in, and the page is

@@ -16,8 +16,10 @@ SCREEN_HEIGHT = 800
 
 
 class Desktop:
-    def __init__(self, log_dir):
+    def __init__(self, log_dir, tray_edge="top"):
+        """tray_edge: the screen edge trayer docks to, "top" or "bottom"."""
         self.log_dir = log_dir
+        self.tray_edge = tray_edge
         self.display = None
         self._tray_host = None
         self._started = []
@@ -45,7 +47,7 @@ class Desktop:
     def _start_tray_host(self):
         self._tray_host = self._start(
             "trayer",
-            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+            ["trayer", "--edge", self.tray_edge, "--align", "right", "--widthtype", "pixel",
              "--width", "100", "--height", "24"],
         )
         wait_until(self._tray_panel, 15, "trayer's panel")

@@ -4,6 +4,8 @@
 #include <WebView2.h>
 
 #include <cwchar>
+#include <string>
+#include <string_view>
 
 #include "environment.hpp"
 #include "event_log.hpp"
@@ -39,6 +41,31 @@ std::string apartment() {
     }
 }
 
+// Every WEBVIEW2_* and COREWEBVIEW2_* entry of the process's environment, as a JSON array of
+// "NAME=VALUE" strings: the runtime's settings that the real loader would take from there.
+std::string runtime_settings() {
+    std::string entries = "[";
+    LPWCH block = GetEnvironmentStringsW();
+    if (block == nullptr) {
+        return "null";
+    }
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        const std::wstring_view text(entry);
+        for (const std::wstring_view prefix :
+             {std::wstring_view(L"WEBVIEW2_"), std::wstring_view(L"COREWEBVIEW2_")}) {
+            if (text.size() > prefix.size() &&
+                same_text_ignoring_case(text.substr(0, prefix.size()), prefix)) {
+                entries += (entries.size() > 1 ? ", " : "") + json_quote(utf8(text));
+            }
+        }
+    }
+    FreeEnvironmentStringsW(block);
+    return entries + "]";
+}
+
+// Taken while the program loads this library.
+const std::string runtime_settings_at_load = runtime_settings();
+
 }  // namespace
 
 STDAPI CreateCoreWebView2EnvironmentWithOptions(
@@ -54,7 +81,9 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(
     line.text("browser_folder", browser_folder)
         .text("user_data_folder", user_data_folder)
         .text("apartment", std::string_view(apartment()))
-        .flag("with_options", options != nullptr);
+        .flag("with_options", options != nullptr)
+        .json("runtime_settings_at_load", runtime_settings_at_load)
+        .json("runtime_settings_at_call", runtime_settings());
     if (options != nullptr) {
         LPWSTR value = nullptr;
         log_text_option(line, "additional_browser_arguments",
