@@ -126,8 +126,8 @@ def body_of_test(run):
     start_options, check = CASES[args.case]
     fake = FakeWebView(os.path.join(args.work, "hooks"))
     fake.start_with(**start_options)
-    fixture = JunkFixture(args.prefix, f"{NAME}.{args.case}", args.stand_in)
-    with Desktop(args.work) as desktop, \
+    with JunkFixture(args.prefix, f"{NAME}.{args.case}", args.stand_in) as fixture, \
+            Desktop(args.work) as desktop, \
             WindowsQuorvane(args.wine, args.work, args.program, args.loader, args.launcher,
                             desktop, fixture.settings(), fake.env()) as app:
         check(run, fake, app)
