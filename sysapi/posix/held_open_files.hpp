@@ -26,11 +26,24 @@ struct FileIdHash {
     }
 };
 
+// An entry as the removal sees it.
+struct EntryFacts {
+    FileId id;
+    mode_t type = 0;  // the S_IFMT bits; 0 when not known
+    uid_t owner = 0;  // meaningful only where `HeldOpenFiles::owners_matter` says so
+};
+
+// What the removal does with an entry.
+enum class Verdict {
+    remove,
+    leave,  // in use: a sharing violation
+};
+
 // What running processes hold open at one moment: the open descriptors and the current and
-// root folders of each of their threads, the files they have mapped into memory and the Unix
-// sockets bound in the kernel's table, and the users whose processes the kernel would not show.
-// On Windows such an entry cannot be deleted (a sharing violation); the Linux layer keeps that
-// rule by asking this set.
+// root folders of each of their threads, the files they have mapped into memory, the Unix
+// sockets bound in the socket table of each network namespace, and the users whose processes
+// the kernel would not show. On Windows such an entry cannot be deleted (a sharing violation);
+// the Linux layer keeps that rule by asking this set.
 class HeldOpenFiles {
   public:
     // Walks /proc once. Descriptors of this process for which `is_own_walk_fd` says true
@@ -38,27 +51,32 @@ class HeldOpenFiles {
     // as its handles would on Windows.
     static HeldOpenFiles gather(const std::function<bool(int)>& is_own_walk_fd);
 
+    // An entry must be left when a process holds it, or when it belongs to a user (not the one
+    // running) one of whose processes is hidden from us. Such a process may hold anything of
+    // its user's; what else it may reach cannot be told, and leaving all of that would leave
+    // everything, since the system's processes are hidden from every user but root.
+    Verdict verdict(const EntryFacts& entry) const {
+        if (holds(entry.id) || (every_socket_file_live_ && S_ISSOCK(entry.type)) ||
+            (!hidden_owners_.empty() && hidden_owners_.count(entry.owner) != 0)) {
+            return Verdict::leave;
+        }
+        return Verdict::remove;
+    }
+    // True when `verdict` needs the entry's true owner, not only its id and kind.
+    bool owners_matter() const { return !hidden_owners_.empty(); }
+
     bool holds(const FileId& id) const {
         return ids_.count(id) != 0 ||
                (!sockets_.empty() && sockets_.count(FileId{id.device, low_inode(id.inode)}) != 0);
     }
-
-    // Whether an entry owned by `owner` must be left: a process holds it, or it belongs to a
-    // user (not the one running) one of whose processes is hidden from us. Such a process may
-    // hold anything of its user's; what else it may reach cannot be told, and leaving all of
-    // that would leave everything, since the system's processes are hidden from every user but
-    // root.
-    bool leaves(const FileId& id, uid_t owner) const {
-        return holds(id) || (!hidden_owners_.empty() && hidden_owners_.count(owner) != 0);
-    }
-    // True when `leaves` needs the entry's true owner, not only its id.
-    bool owners_matter() const { return !hidden_owners_.empty(); }
 
     void add(const FileId& id) { ids_.insert(id); }
     // A bound socket's file by the low 32 bits of its inode, all the socket table keeps.
     void add_bound_socket(const FileId& id) {
         sockets_.insert(FileId{id.device, low_inode(id.inode)});
     }
+    // A socket table could not be read: no socket file can be told stale.
+    void count_every_socket_file_as_live() { every_socket_file_live_ = true; }
     void add_hidden_owner(uid_t user) { hidden_owners_.insert(user); }
     std::size_t size() const { return ids_.size() + sockets_.size(); }
 
@@ -68,6 +86,7 @@ class HeldOpenFiles {
     std::unordered_set<FileId, FileIdHash> ids_;
     std::unordered_set<FileId, FileIdHash> sockets_;
     std::unordered_set<uid_t> hidden_owners_;
+    bool every_socket_file_live_ = false;
 };
 
 }  // namespace sysapi::posix

@@ -30,29 +30,30 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t open_levels = 32;
 constexpr std::size_t reader_buffer = 32 * 1024;
 
+EntryFacts folder_facts(const FolderIdentity& identity) {
+    return EntryFacts{identity.id, S_IFDIR, identity.owner};
+}
+
 // The held-open snapshot is taken once and does not change while it is asked, so an entry it
 // says is held is refused at once: asking again could only give the same answer.
-Status refuse_if_held(const HeldOpenFiles& held, const FileId& id, uid_t owner,
-                      std::string_view call) {
-    if (held.leaves(id, owner)) {
+Status refuse_if_held(const HeldOpenFiles& held, const EntryFacts& entry, std::string_view call) {
+    if (held.verdict(entry) == Verdict::leave) {
         return error_of(sharing_violation, call);
     }
     return success();
 }
 
 // Unlinks one entry of an open folder that is not a folder.
-Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
+Status remove_entry(int folder_fd, const char* name, EntryFacts entry, bool id_known,
                     const HeldOpenFiles& held) {
-    uid_t owner = 0;  // looked up only where the snapshot asks for it
     if (!id_known || held.owners_matter()) {
         struct stat st {};
         if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT ? success() : Status(last_error("fstatat"));
         }
-        id = file_id_of(st);
-        owner = st.st_uid;
+        entry = EntryFacts{file_id_of(st), static_cast<mode_t>(st.st_mode & S_IFMT), st.st_uid};
     }
-    SYSAPI_TRY(refuse_if_held(held, id, owner, "unlinkat"));
+    SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
     if (::unlinkat(folder_fd, name, 0) != 0 && errno != ENOENT) {
         return last_error("unlinkat");
     }
@@ -63,7 +64,7 @@ Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
 // is the result.
 Status remove_emptied_folder(int parent_fd, const std::string& name, const FolderIdentity& identity,
                              const HeldOpenFiles& held, int attempts) {
-    SYSAPI_TRY(refuse_if_held(held, identity.id, identity.owner, "unlinkat"));
+    SYSAPI_TRY(refuse_if_held(held, folder_facts(identity), "unlinkat"));
     for (int attempt = 1;; ++attempt) {
         if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
             return success();
@@ -96,7 +97,8 @@ Status remove_top_link(int parent_fd, const std::string& name, const HeldOpenFil
         !S_ISDIR(target.st_mode)) {
         return error_of(ENOTDIR, "openat");
     }
-    SYSAPI_TRY(refuse_if_held(held, file_id_of(link), link.st_uid, "unlinkat"));
+    SYSAPI_TRY(
+        refuse_if_held(held, EntryFacts{file_id_of(link), S_IFLNK, link.st_uid}, "unlinkat"));
     if (::unlinkat(parent_fd, name.c_str(), 0) != 0) {
         return last_error("unlinkat");
     }
@@ -173,8 +175,7 @@ class TreeRemoval {
                     child.value().fd.reset();
                     return remove_mount_point(level.fd.get(), entry.name);
                 }
-                const FolderIdentity& identity = child.value().identity;
-                SYSAPI_TRY(refuse_if_held(held_, identity.id, identity.owner, "openat"));
+                SYSAPI_TRY(refuse_if_held(held_, folder_facts(child.value().identity), "openat"));
                 push(entry.name, std::move(child).value());
                 return success();
             }
@@ -191,7 +192,9 @@ class TreeRemoval {
         }
         const bool id_known = parent_.listing_inodes_match && entry.type != DT_UNKNOWN;
         return remove_entry(level.fd.get(), entry.name,
-                            FileId{level.identity.id.device, entry.inode}, id_known, held_);
+                            EntryFacts{FileId{level.identity.id.device, entry.inode},
+                                       static_cast<mode_t>(DTTOIF(entry.type))},
+                            id_known, held_);
     }
 
     // Opens a sub-folder of the deepest level; when the descriptors run out, closes the
@@ -325,8 +328,9 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     }
     if (hint.type != DT_UNKNOWN && parent.listing_inodes_match && !held.owners_matter()) {
         // unlinkat refuses a folder by itself, so the listing's word is enough here.
-        const FileId id{parent.identity.id.device, hint.inode};
-        SYSAPI_TRY(refuse_if_held(held, id, 0, "unlinkat"));
+        const EntryFacts entry{FileId{parent.identity.id.device, hint.inode},
+                               static_cast<mode_t>(DTTOIF(hint.type))};
+        SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
         if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
             return last_error("unlinkat");
         }
@@ -339,7 +343,8 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     if (S_ISDIR(st.st_mode)) {
         return error_of(EISDIR, "unlinkat");
     }
-    SYSAPI_TRY(refuse_if_held(held, file_id_of(st), st.st_uid, "unlinkat"));
+    const EntryFacts entry{file_id_of(st), static_cast<mode_t>(st.st_mode & S_IFMT), st.st_uid};
+    SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
     if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
         return last_error("unlinkat");
     }
@@ -361,8 +366,7 @@ Status remove_tree_at(const ParentFolder& parent, const std::string& name,
         return remove_mount_point(parent.fd, name.c_str());
     }
     // The same rule as for every folder below: one in use is left whole, never entered.
-    const FolderIdentity& identity = top.value().identity;
-    SYSAPI_TRY(refuse_if_held(held, identity.id, identity.owner, "openat"));
+    SYSAPI_TRY(refuse_if_held(held, folder_facts(top.value().identity), "openat"));
     TreeRemoval removal(parent, held);
     return removal.run(name, std::move(top).value());
 }

@@ -12,13 +12,12 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "bound_socket_files.hpp"
 #include "directory_reader.hpp"
 #include "held_open_files.hpp"
+#include "network_namespaces.hpp"
 #include "proc_files.hpp"
 #include "proc_maps.hpp"
 #include "unique_fd.hpp"
-#include "unix_sockets.hpp"
 
 namespace sysapi::posix {
 
@@ -38,14 +37,24 @@ class Gathering {
         : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd), runner_(::geteuid()) {}
 
     void add_process(int process_fd, pid_t pid, bool own_process) {
-        // The one check that hides its descriptors hides its folders, mappings and threads too.
+        // The one check that hides its descriptors hides its folders, mappings and threads too;
+        // which network namespace it is in still shows.
+        saw_socket_ = false;
         if (!add_open_descriptors(process_fd, own_process)) {
+            sockets_.note(process_fd, true);
             return;
         }
         add_folders(process_fd);
         add_mapped_files(process_fd);
         add_threads_of_their_own(process_fd, pid);
+        // A socket is in the table of the namespace it was made in, and a process that has
+        // none open keeps none alive: only the namespace of one that has is asked for.
+        if (saw_socket_) {
+            sockets_.note(process_fd, false);
+        }
     }
+
+    void finish() { sockets_.add_bound_sockets(held_); }
 
   private:
     // The kernel refused to show what the task of `task_fd` holds: the entries of its users
@@ -65,9 +74,10 @@ class Gathering {
     // False when the kernel refused to tell.
     bool add_by_stat(int folder_fd, const char* name) {
         struct statx stx {};
-        if (::statx(folder_fd, name, AT_STATX_DONT_SYNC, STATX_INO, &stx) == 0) {
+        if (::statx(folder_fd, name, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &stx) == 0) {
             held_.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
                              static_cast<ino_t>(stx.stx_ino)});
+            saw_socket_ = saw_socket_ || S_ISSOCK(stx.stx_mode);
             return true;
         }
         return !access_refused(errno);
@@ -123,7 +133,9 @@ class Gathering {
             }
             return;
         }
-        UniqueFd map_files(::openat(process_fd, "map_files", folder_flags));
+        // Opened at the first file not seen before, which most processes do not have.
+        UniqueFd map_files;
+        bool map_files_opened = false;
         for_each_maps_line(*maps, [&](const MapsLine& line) {
             if (line.inode == 0) {
                 return;
@@ -133,6 +145,10 @@ class Gathering {
                 return;
             }
             held_.add(id);
+            if (!map_files_opened) {
+                map_files_opened = true;
+                map_files.reset(::openat(process_fd, "map_files", folder_flags));
+            }
             if (map_files) {
                 const std::string range(line.range);
                 add_by_stat(map_files.get(), range.c_str());
@@ -194,32 +210,9 @@ class Gathering {
     DirectoryReader descriptors_{16 * 1024};
     DirectoryReader threads_{4 * 1024};
     std::unordered_set<FileId, FileIdHash> mapped_;
+    NetworkNamespaces sockets_;
+    bool saw_socket_ = false;  // among the descriptors of the process read now
 };
-
-// A bound socket is held by its inode, not by a path, so no descriptor leads to its file: the
-// sockets bound in the kernel's table are taken from it instead. Where the kernel refuses that
-// query, the table's text gives the paths the sockets were bound by, to be looked up again.
-void add_bound_sockets(HeldOpenFiles& held, int proc_fd) {
-    if (const auto files = bound_socket_files()) {
-        for (const FileId& id : *files) {
-            held.add_bound_socket(id);
-        }
-        return;
-    }
-    const auto table = read_proc_file(proc_fd, "net/unix");
-    if (!table) {
-        return;
-    }
-    for (const std::string& path : bound_socket_paths(*table)) {
-        struct statx stx {};
-        if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                    STATX_TYPE | STATX_INO, &stx) == 0 &&
-            S_ISSOCK(stx.stx_mode)) {
-            held.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
-                            static_cast<ino_t>(stx.stx_ino)});
-        }
-    }
-}
 
 }  // namespace
 
@@ -248,7 +241,7 @@ HeldOpenFiles HeldOpenFiles::gather(const std::function<bool(int)>& is_own_walk_
         }
         gathering.add_process(process.get(), id, id == self);
     }
-    add_bound_sockets(held, proc.get());
+    gathering.finish();
     return held;
 }
 

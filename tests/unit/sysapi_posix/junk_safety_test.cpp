@@ -311,6 +311,31 @@ const InUseCase in_use_cases[] = {
      {},
      {"stale.sock"},
      {}},
+    {"LiveSocketsBoundInAnotherNetworkNamespace",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / ".X11-unix");
+         return listening_in_another_network_namespace({tmp / "top.sock", tmp / ".X11-unix/X0"});
+     },
+     {"top.sock", ".X11-unix"},
+     {},
+     {".X11-unix/X0"}},
+    {"LiveSocketWhileTheCleanerHasANetworkNamespaceOfItsOwn",
+     [](const fs::path& tmp) { return listening_at(tmp / "host.sock"); },
+     {"host.sock"},
+     {},
+     {},
+     Runner::own_network_namespace},
+    // Without the table no socket file can be told live or stale: all of them stay.
+    {"EverySocketFileWhileTheSocketTableIsRefused",
+     [](const fs::path& tmp) {
+         return all_of({socket_bound_by_a_relative_name(tmp), socket_renamed_after_binding(tmp),
+                        socket_with_a_newline_in_its_name(tmp), listening_at(tmp / "live.sock"),
+                        stale_socket(tmp / "stale.sock")});
+     },
+     {"job", "moved", "odd", "live.sock", "stale.sock"},
+     {},
+     {"job/s", "moved/now", "odd/a\nb"},
+     Runner::without_socket_table},
     {"FileOpenOnlyInAThreadsOwnDescriptorTable",
      [](const fs::path& tmp) {
          write_file(tmp / "thread-held", "kept");

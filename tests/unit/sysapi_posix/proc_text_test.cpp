@@ -8,27 +8,9 @@
 #include "bound_socket_files.hpp"
 #include "proc_files.hpp"
 #include "proc_maps.hpp"
-#include "unix_sockets.hpp"
 
 namespace sysapi_posix_test {
 namespace {
-
-TEST(BoundSocketPaths, TakesThePathAfterTheSeventhFieldAndOnlyAbsoluteOnes) {
-    const std::string table =
-        "Num       RefCount Protocol Flags    Type St Inode Path\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01 21312 /tmp/.X11-unix/X0\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01  9876 @/tmp/.ICE-unix/42\n"
-        "0000000000000000: 00000003 00000000 00000000 0001 03 12345\n"
-        "0000000000000000: 00000002 00000000 00010000 0005 01 123456 /run/a folder/with blanks\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01 777 relative.sock\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01 778 /last/without/newline";
-    EXPECT_EQ(sysapi::posix::bound_socket_paths(table),
-              (std::vector<std::string>{"/tmp/.X11-unix/X0", "/run/a folder/with blanks",
-                                        "/last/without/newline"}));
-    EXPECT_TRUE(
-        sysapi::posix::bound_socket_paths("Num RefCount Protocol Flags Type St Inode Path\n")
-            .empty());
-}
 
 TEST(DeviceFromKernel, SplitsTheKernelsTwelveAndTwentyBits) {
     struct Case {
