@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "directory_reader.hpp"
 #include "held_open_files.hpp"
@@ -38,19 +39,48 @@ class Gathering {
 
     void add_process(int process_fd, pid_t pid, bool own_process) {
         // The one check that hides its descriptors hides its folders, mappings and threads too;
-        // which network namespace it is in still shows.
+        // which namespaces it is in still shows.
         saw_socket_ = false;
         if (!add_open_descriptors(process_fd, own_process)) {
-            sockets_.note(process_fd, true);
+            if (!note_hidden_namespaces(process_fd) && has_other_threads(process_fd)) {
+                for_each_other_thread(process_fd, pid, [this](pid_t, const auto& open_thread) {
+                    const UniqueFd thread = open_thread();
+                    return thread && note_hidden_namespaces(thread.get());
+                });
+            }
             return;
         }
         add_folders(process_fd);
-        add_mapped_files(process_fd);
-        add_threads_of_their_own(process_fd, pid);
-        // A socket is in the table of the namespace it was made in, and a process that has
-        // none open keeps none alive: only the namespace of one that has is asked for.
-        if (saw_socket_) {
-            sockets_.note(process_fd, false);
+        if (add_mapped_files(process_fd)) {
+            if (has_other_threads(process_fd)) {
+                add_threads_of_their_own(process_fd, pid, pid);
+            }
+            note_network_namespace(process_fd);
+            return;
+        }
+        if (!has_other_threads(process_fd)) {
+            return;  // a kernel thread
+        }
+        // The leader has ended while its other threads go on. They share one memory map and
+        // most likely their namespaces, descriptors and folders: the first of them that shows
+        // the mappings stands for the process, and the others are compared with it.
+        pid_t standing = 0;
+        UniqueFd standing_folder;
+        for_each_other_thread(process_fd, pid, [&](pid_t tid, const auto& open_thread) {
+            UniqueFd thread = open_thread();
+            if (!thread || !add_mapped_files(thread.get())) {
+                return false;
+            }
+            standing = tid;
+            if (add_open_descriptors(thread.get(), false)) {
+                add_folders(thread.get());
+            }
+            standing_folder = std::move(thread);
+            return true;
+        });
+        if (standing != 0) {
+            add_threads_of_their_own(process_fd, pid, standing);
+            note_network_namespace(standing_folder.get());
         }
     }
 
@@ -68,6 +98,18 @@ class Gathering {
             }
         }
     }
+
+    // A socket is in the table of the namespace it was made in, and a process that has none
+    // open keeps none alive: only the namespace of one that has is asked for.
+    void note_network_namespace(int task_fd) {
+        if (saw_socket_) {
+            sockets_.note(task_fd, false);
+        }
+    }
+
+    // The network namespace of a task hidden from the runner. False when the task shows none,
+    // being a leader that has ended.
+    bool note_hidden_namespaces(int task_fd) { return sockets_.note(task_fd, true); }
 
     // The device and inode are all that is asked, and the kernel has them without asking the
     // file system: a file held on an unresponsive network mount cannot stall the snapshot.
@@ -125,15 +167,17 @@ class Gathering {
     // Mapped files, by the numbers in maps and, where this process may look (root may), by
     // what map_files leads to: on stacked file systems the two can differ. Most processes map
     // the same libraries, so a file already seen in another process is not looked up again.
-    void add_mapped_files(int process_fd) {
-        const auto maps = read_proc_file(process_fd, "maps");
-        if (!maps) {
-            if (access_refused(errno)) {
-                note_hidden(process_fd);
+    // False when the task shows no mappings: a kernel thread, or a leader that has ended.
+    bool add_mapped_files(int task_fd) {
+        const auto maps = read_proc_file(task_fd, "maps");
+        if (!maps || maps->empty()) {
+            if (!maps && access_refused(errno)) {
+                note_hidden(task_fd);
             }
-            return;
+            return false;
         }
-        // Opened at the first file not seen before, which most processes do not have.
+        // Opened at the first file not seen before, which most processes do not have. Only a
+        // process's folder has map_files, a thread's has not.
         UniqueFd map_files;
         bool map_files_opened = false;
         for_each_maps_line(*maps, [&](const MapsLine& line) {
@@ -147,25 +191,28 @@ class Gathering {
             held_.add(id);
             if (!map_files_opened) {
                 map_files_opened = true;
-                map_files.reset(::openat(process_fd, "map_files", folder_flags));
+                map_files.reset(::openat(task_fd, "map_files", folder_flags));
             }
             if (map_files) {
                 const std::string range(line.range);
                 add_by_stat(map_files.get(), range.c_str());
             }
         });
+        return true;
     }
 
-    // Threads share the process's descriptor table and folders unless they were made without
-    // (clone) or gave them up (unshare); kcmp tells that in one call each, so only a thread
-    // with a table or folders of its own is read. Where kcmp cannot tell, the thread is read.
-    // A process of one thread, most of them, is passed over by the link count of its task
-    // folder (two plus the number of threads).
-    void add_threads_of_their_own(int process_fd, pid_t pid) {
+    // A process of one thread, most of them, is told by the link count of its task folder
+    // (two plus the number of threads).
+    static bool has_other_threads(int process_fd) {
         struct stat task_stat {};
-        if (::fstatat(process_fd, "task", &task_stat, 0) == 0 && task_stat.st_nlink == 3) {
-            return;
-        }
+        return !(::fstatat(process_fd, "task", &task_stat, 0) == 0 && task_stat.st_nlink == 3);
+    }
+
+    // Calls `visit` with the id of each thread of the process but its leader, and a way to
+    // open its /proc folder, until it gives true. A thread is opened only when asked to be:
+    // most of them are passed over without it.
+    template <typename Visit>
+    void for_each_other_thread(int process_fd, pid_t pid, Visit&& visit) {
         UniqueFd task(::openat(process_fd, "task", folder_flags));
         if (!task) {
             return;
@@ -181,22 +228,42 @@ class Gathering {
             if (tid == 0 || tid == pid) {
                 continue;
             }
-            const bool own_table = !shares(pid, tid, KCMP_FILES);
-            const bool own_folders = !shares(pid, tid, KCMP_FS);
-            if (!own_table && !own_folders) {
-                continue;
-            }
-            UniqueFd thread(::openat(task.get(), name, folder_flags));
-            if (!thread) {
-                continue;  // ended meanwhile
-            }
-            if (own_table && !add_open_descriptors(thread.get(), false)) {
+            const auto open_thread = [&] {
+                return UniqueFd(::openat(task.get(), name, folder_flags));
+            };
+            if (visit(tid, open_thread)) {
                 return;
+            }
+        }
+    }
+
+    // Threads share the process's descriptor table and folders unless they were made without
+    // (clone) or gave them up (unshare); kcmp tells that in one call each, so only a thread
+    // with a table or folders other than those of the thread `like`, read already, is read.
+    // Where kcmp cannot tell, the thread is read.
+    void add_threads_of_their_own(int process_fd, pid_t pid, pid_t like) {
+        for_each_other_thread(process_fd, pid, [&](pid_t tid, const auto& open_thread) {
+            if (tid == like) {
+                return false;
+            }
+            const bool own_table = !shares(like, tid, KCMP_FILES);
+            const bool own_folders = !shares(like, tid, KCMP_FS);
+            if (!own_table && !own_folders) {
+                return false;
+            }
+            const UniqueFd thread = open_thread();
+            if (!thread) {
+                return false;  // ended meanwhile
+            }
+            // A thread whose table is hidden stands for the others: all of them are.
+            if (own_table && !add_open_descriptors(thread.get(), false)) {
+                return true;
             }
             if (own_folders) {
                 add_folders(thread.get());
             }
-        }
+            return false;
+        });
     }
 
     static bool shares(pid_t pid, pid_t tid, int what) {

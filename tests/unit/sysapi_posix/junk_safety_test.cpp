@@ -350,6 +350,14 @@ const InUseCase in_use_cases[] = {
      {"thread-held"},
      {},
      {}},
+    {"FileMappedOnlyByThreadsOfAnEndedLeader",
+     [](const fs::path& tmp) {
+         write_file(tmp / "mapped-by-thread", "kept");
+         return mapped_by_threads_of_an_ended_leader(tmp / "mapped-by-thread");
+     },
+     {"mapped-by-thread"},
+     {},
+     {}},
     {"FolderThatIsOnlyAThreadsCurrentFolder",
      [](const fs::path& tmp) {
          fs::create_directories(tmp / "tree/thread-cwd");
