@@ -30,8 +30,9 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t open_levels = 32;
 constexpr std::size_t reader_buffer = 32 * 1024;
 
-EntryFacts folder_facts(const FolderIdentity& identity) {
-    return EntryFacts{identity.id, S_IFDIR, identity.owner};
+EntryFacts folder_facts(const FileId& parent, std::string_view name,
+                        const FolderIdentity& identity) {
+    return EntryFacts{parent, name, identity.id, S_IFDIR, identity.owner};
 }
 
 // The held-open snapshot is taken once and does not change while it is asked, so an entry it
@@ -43,28 +44,46 @@ Status refuse_if_held(const HeldOpenFiles& held, const EntryFacts& entry, std::s
     return success();
 }
 
-// Unlinks one entry of an open folder that is not a folder.
-Status remove_entry(int folder_fd, const char* name, EntryFacts entry, bool id_known,
-                    const HeldOpenFiles& held) {
-    if (!id_known || held.owners_matter()) {
-        struct stat st {};
-        if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno == ENOENT ? success() : Status(last_error("fstatat"));
-        }
-        entry = EntryFacts{file_id_of(st), static_cast<mode_t>(st.st_mode & S_IFMT), st.st_uid};
+// Unlinks the entry `name` of the open folder, not a folder, as the snapshot allows.
+Status unlink_allowed(int folder_fd, const char* name, const EntryFacts& entry,
+                      const HeldOpenFiles& held) {
+    if (held.verdict(entry) == Verdict::leave) {
+        return error_of(sharing_violation, "unlinkat");
     }
-    SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
-    if (::unlinkat(folder_fd, name, 0) != 0 && errno != ENOENT) {
+    if (::unlinkat(folder_fd, name, 0) != 0) {
         return last_error("unlinkat");
     }
     return success();
 }
 
-// Removes an emptied folder. Retried while it is not empty yet, `attempts` in all; then that
-// is the result.
-Status remove_emptied_folder(int parent_fd, const std::string& name, const FolderIdentity& identity,
-                             const HeldOpenFiles& held, int attempts) {
-    SYSAPI_TRY(refuse_if_held(held, folder_facts(identity), "unlinkat"));
+// Unlinks one entry of an open folder that is not a folder; one that has gone meanwhile counts
+// as removed.
+Status remove_entry(int folder_fd, const FileId& folder, const RawEntry& listed, bool id_known,
+                    const HeldOpenFiles& held) {
+    EntryFacts entry{folder, listed.name, FileId{folder.device, listed.inode},
+                     static_cast<mode_t>(DTTOIF(listed.type))};
+    if (!id_known || held.owners_matter()) {
+        struct stat st {};
+        if (::fstatat(folder_fd, listed.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT ? success() : Status(last_error("fstatat"));
+        }
+        entry.id = file_id_of(st);
+        entry.type = st.st_mode & S_IFMT;
+        entry.owner = st.st_uid;
+    }
+    Status removed = unlink_allowed(folder_fd, listed.name, entry, held);
+    if (!removed && removed.error().code == ENOENT) {
+        return success();
+    }
+    return removed;
+}
+
+// Removes an emptied folder, the entry `name` of `parent`. Retried while it is not empty yet,
+// `attempts` in all; then that is the result.
+Status remove_emptied_folder(int parent_fd, const FileId& parent, const std::string& name,
+                             const FolderIdentity& identity, const HeldOpenFiles& held,
+                             int attempts) {
+    SYSAPI_TRY(refuse_if_held(held, folder_facts(parent, name, identity), "unlinkat"));
     for (int attempt = 1;; ++attempt) {
         if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
             return success();
@@ -77,7 +96,8 @@ Status remove_emptied_folder(int parent_fd, const std::string& name, const Folde
 }
 
 // A mount point is never entered, whatever is mounted there: like a junction it is only
-// removed as the entry itself, which the kernel refuses while it is mounted here.
+// removed as the entry itself, which the kernel refuses while it is mounted in this namespace
+// (the snapshot refuses it while it is mounted in any other).
 Status remove_mount_point(int parent_fd, const char* name) {
     if (::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
         return last_error("unlinkat");
@@ -87,22 +107,19 @@ Status remove_mount_point(int parent_fd, const char* name) {
 
 // The top entry is a link: a link to a folder is removed as the link (its target is never
 // entered); anything else is not a folder.
-Status remove_top_link(int parent_fd, const std::string& name, const HeldOpenFiles& held) {
+Status remove_top_link(const ParentFolder& parent, const std::string& name,
+                       const HeldOpenFiles& held) {
     struct stat link {};
     struct stat target {};
-    if (::fstatat(parent_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent.fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
         return last_error("fstatat");
     }
-    if (!S_ISLNK(link.st_mode) || ::fstatat(parent_fd, name.c_str(), &target, 0) != 0 ||
+    if (!S_ISLNK(link.st_mode) || ::fstatat(parent.fd, name.c_str(), &target, 0) != 0 ||
         !S_ISDIR(target.st_mode)) {
         return error_of(ENOTDIR, "openat");
     }
-    SYSAPI_TRY(
-        refuse_if_held(held, EntryFacts{file_id_of(link), S_IFLNK, link.st_uid}, "unlinkat"));
-    if (::unlinkat(parent_fd, name.c_str(), 0) != 0) {
-        return last_error("unlinkat");
-    }
-    return success();
+    const EntryFacts entry{parent.identity.id, name, file_id_of(link), S_IFLNK, link.st_uid};
+    return unlink_allowed(parent.fd, name.c_str(), entry, held);
 }
 
 bool is_folder_entry(int folder_fd, const RawEntry& entry, bool& gone) {
@@ -171,11 +188,14 @@ class TreeRemoval {
         if (is_folder_entry(level.fd.get(), entry, gone)) {
             auto child = open_child(entry.name);
             if (child) {
+                const EntryFacts facts =
+                    folder_facts(level.identity.id, entry.name, child.value().identity);
                 if (is_mount_point(child.value().identity, level.identity)) {
                     child.value().fd.reset();
+                    SYSAPI_TRY(refuse_if_held(held_, facts, "unlinkat"));
                     return remove_mount_point(level.fd.get(), entry.name);
                 }
-                SYSAPI_TRY(refuse_if_held(held_, folder_facts(child.value().identity), "openat"));
+                SYSAPI_TRY(refuse_if_held(held_, facts, "openat"));
                 push(entry.name, std::move(child).value());
                 return success();
             }
@@ -191,10 +211,7 @@ class TreeRemoval {
             return success();
         }
         const bool id_known = parent_.listing_inodes_match && entry.type != DT_UNKNOWN;
-        return remove_entry(level.fd.get(), entry.name,
-                            EntryFacts{FileId{level.identity.id.device, entry.inode},
-                                       static_cast<mode_t>(DTTOIF(entry.type))},
-                            id_known, held_);
+        return remove_entry(level.fd.get(), level.identity.id, entry, id_known, held_);
     }
 
     // Opens a sub-folder of the deepest level; when the descriptors run out, closes the
@@ -234,13 +251,15 @@ class TreeRemoval {
         Level& level = levels_.back();
         const std::size_t depth = levels_.size() - 1;
         int up_fd = parent_.fd;
+        FileId up = parent_.identity.id;
         if (depth > 0) {
             SYSAPI_TRY(reopen_level_above());
             up_fd = levels_[depth - 1].fd.get();
+            up = levels_[depth - 1].identity.id;
         }
         // Not empty at the first try: list the folder once more before the retries, in case
         // something was created behind the listing's position.
-        Status removed = remove_emptied_folder(up_fd, level.name, level.identity, held_,
+        Status removed = remove_emptied_folder(up_fd, up, level.name, level.identity, held_,
                                                level.listed_again ? max_attempts : 1);
         if (!removed && (removed.error().code == ENOTEMPTY || removed.error().code == EEXIST) &&
             !level.listed_again) {
@@ -328,13 +347,10 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     }
     if (hint.type != DT_UNKNOWN && parent.listing_inodes_match && !held.owners_matter()) {
         // unlinkat refuses a folder by itself, so the listing's word is enough here.
-        const EntryFacts entry{FileId{parent.identity.id.device, hint.inode},
+        const EntryFacts entry{parent.identity.id, name,
+                               FileId{parent.identity.id.device, hint.inode},
                                static_cast<mode_t>(DTTOIF(hint.type))};
-        SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
-        if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
-            return last_error("unlinkat");
-        }
-        return success();
+        return unlink_allowed(parent.fd, name.c_str(), entry, held);
     }
     struct stat st {};
     if (::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -343,12 +359,9 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     if (S_ISDIR(st.st_mode)) {
         return error_of(EISDIR, "unlinkat");
     }
-    const EntryFacts entry{file_id_of(st), static_cast<mode_t>(st.st_mode & S_IFMT), st.st_uid};
-    SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
-    if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
-        return last_error("unlinkat");
-    }
-    return success();
+    const EntryFacts entry{parent.identity.id, name, file_id_of(st),
+                           static_cast<mode_t>(st.st_mode & S_IFMT), st.st_uid};
+    return unlink_allowed(parent.fd, name.c_str(), entry, held);
 }
 
 Status remove_tree_at(const ParentFolder& parent, const std::string& name,
@@ -357,16 +370,18 @@ Status remove_tree_at(const ParentFolder& parent, const std::string& name,
     if (!top) {
         const unsigned long code = top.error().code;
         if (code == ELOOP || code == ENOTDIR) {
-            return remove_top_link(parent.fd, name, held);
+            return remove_top_link(parent, name, held);
         }
         return top.error();
     }
+    // The same rule as for every folder below: one in use is left whole, never entered.
+    const EntryFacts entry = folder_facts(parent.identity.id, name, top.value().identity);
     if (is_mount_point(top.value().identity, parent.identity)) {
         top.value().fd.reset();
+        SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
         return remove_mount_point(parent.fd, name.c_str());
     }
-    // The same rule as for every folder below: one in use is left whole, never entered.
-    SYSAPI_TRY(refuse_if_held(held, folder_facts(top.value().identity), "openat"));
+    SYSAPI_TRY(refuse_if_held(held, entry, "openat"));
     TreeRemoval removal(parent, held);
     return removal.run(name, std::move(top).value());
 }

@@ -15,6 +15,7 @@
 
 #include "directory_reader.hpp"
 #include "held_open_files.hpp"
+#include "mount_namespaces.hpp"
 #include "network_namespaces.hpp"
 #include "proc_files.hpp"
 #include "proc_maps.hpp"
@@ -35,7 +36,11 @@ bool access_refused(int error) {
 class Gathering {
   public:
     Gathering(HeldOpenFiles& held, int proc_fd, const std::function<bool(int)>& is_own_walk_fd)
-        : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd), runner_(::geteuid()) {}
+        : held_(held),
+          proc_fd_(proc_fd),
+          is_own_walk_fd_(is_own_walk_fd),
+          runner_(::geteuid()),
+          mounts_(held) {}
 
     void add_process(int process_fd, pid_t pid, bool own_process) {
         // The one check that hides its descriptors hides its folders, mappings and threads too;
@@ -107,9 +112,13 @@ class Gathering {
         }
     }
 
-    // The network namespace of a task hidden from the runner. False when the task shows none,
-    // being a leader that has ended.
-    bool note_hidden_namespaces(int task_fd) { return sockets_.note(task_fd, true); }
+    // The namespaces of a task hidden from the runner. False when the task shows none, being
+    // a leader that has ended.
+    bool note_hidden_namespaces(int task_fd) {
+        const bool network = sockets_.note(task_fd, true);
+        const bool mounts = mounts_.note_by_mounts(task_fd);
+        return network && mounts;
+    }
 
     // The device and inode are all that is asked, and the kernel has them without asking the
     // file system: a file held on an unresponsive network mount cannot stall the snapshot.
@@ -157,10 +166,28 @@ class Gathering {
         }
     }
 
-    // A task's current folder, and its root folder, which a chroot makes one of ours.
+    // A task's current folder, and its root folder, which a chroot makes one of ours; the
+    // mount of its root tells its mount namespace.
     void add_folders(int task_fd) {
-        if (!add_by_stat(task_fd, "cwd") || !add_by_stat(task_fd, "root")) {
+        if (!add_by_stat(task_fd, "cwd")) {
             note_hidden(task_fd);
+            return;
+        }
+        struct statx stx {};
+        if (::statx(task_fd, "root", AT_STATX_DONT_SYNC, STATX_INO | STATX_MNT_ID, &stx) != 0) {
+            if (access_refused(errno)) {
+                note_hidden(task_fd);
+                mounts_.note_by_mounts(task_fd);
+            }
+            return;  // otherwise ended meanwhile, or a leader that has ended
+        }
+        const FileId root{makedev(stx.stx_dev_major, stx.stx_dev_minor),
+                          static_cast<ino_t>(stx.stx_ino)};
+        held_.add(root);
+        if ((stx.stx_mask & STATX_MNT_ID) != 0) {
+            mounts_.note_root(task_fd, stx.stx_mnt_id, root);
+        } else {
+            mounts_.note_by_mounts(task_fd);
         }
     }
 
@@ -278,6 +305,7 @@ class Gathering {
     DirectoryReader threads_{4 * 1024};
     std::unordered_set<FileId, FileIdHash> mapped_;
     NetworkNamespaces sockets_;
+    MountNamespaces mounts_;
     bool saw_socket_ = false;  // among the descriptors of the process read now
 };
 

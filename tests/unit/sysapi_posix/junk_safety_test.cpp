@@ -394,6 +394,37 @@ const InUseCase in_use_cases[] = {
      {"running"},
      {},
      {"running/output"}},
+    // What a service with a private temporary folder has: its folder under ours is the source
+    // of the bind mount that is its /tmp.
+    {"FolderThatIsABindSourceInAnotherMountNamespace",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / "private/tmp");
+         write_file(tmp / "private/tmp/made-by-the-service", "kept");
+         fs::create_directories(tmp.parent_path() / "service-tmp");
+         return bound_in_another_mount_namespace(tmp / "private/tmp",
+                                                 tmp.parent_path() / "service-tmp");
+     },
+     {"private"},
+     {},
+     {"private/tmp/made-by-the-service"}},
+    {"FolderThatIsAMountPointOnlyInAnotherMountNamespace",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / "mounted-there");
+         return mounted_in_another_mount_namespace(tmp / "mounted-there");
+     },
+     {"mounted-there"},
+     {},
+     {}},
+    {"FileThatIsAMountPointOnlyInAnotherMountNamespace",
+     [](const fs::path& tmp) {
+         write_file(tmp / "resolv.conf");
+         write_file(tmp.parent_path() / "resolv.conf.source", "kept");
+         return bound_in_another_mount_namespace(tmp.parent_path() / "resolv.conf.source",
+                                                 tmp / "resolv.conf");
+     },
+     {"resolv.conf"},
+     {},
+     {}},
 };
 
 void PrintTo(const InUseCase& c, std::ostream* out) {
