@@ -48,8 +48,8 @@ enum class Verdict {
 // What running processes and the kernel hold at one moment: the open descriptors and the
 // current and root folders of each of their threads, the files they have mapped into memory,
 // the Unix sockets bound in the socket table of each network namespace, the roots and mount
-// points of the mounts of each mount namespace, and the users whose processes the kernel would
-// not show. On Windows such an entry cannot be deleted
+// points of the mounts of each mount namespace, the backing files of loop devices, and the
+// users whose processes the kernel would not show. On Windows such an entry cannot be deleted
 // (a sharing violation); the Linux layer keeps that rule by asking this set.
 class HeldOpenFiles {
   public:

@@ -15,6 +15,7 @@
 
 #include "directory_reader.hpp"
 #include "held_open_files.hpp"
+#include "loop_backing_files.hpp"
 #include "mount_namespaces.hpp"
 #include "network_namespaces.hpp"
 #include "proc_files.hpp"
@@ -89,7 +90,10 @@ class Gathering {
         }
     }
 
-    void finish() { sockets_.add_bound_sockets(held_); }
+    void finish() {
+        sockets_.add_bound_sockets(held_);
+        add_loop_backing_files(held_);
+    }
 
   private:
     // The kernel refused to show what the task of `task_fd` holds: the entries of its users

@@ -425,6 +425,11 @@ const InUseCase in_use_cases[] = {
      {"resolv.conf"},
      {},
      {}},
+    {"BackingFileOfAnAttachedLoopDevice",
+     [](const fs::path& tmp) { return backing_a_loop_device(tmp / "disk.img"); },
+     {"disk.img"},
+     {},
+     {}},
 };
 
 void PrintTo(const InUseCase& c, std::ostream* out) {
