@@ -42,7 +42,8 @@ struct EntryFacts {
 // What the removal does with an entry.
 enum class Verdict {
     remove,
-    leave,  // in use: a sharing violation
+    leave,                 // in use: a sharing violation
+    remove_if_not_opened,  // ask the kernel first whether another process has it open
 };
 
 // What running processes and the kernel hold at one moment: the open descriptors and the
@@ -58,21 +59,27 @@ class HeldOpenFiles {
     // as its handles would on Windows.
     static HeldOpenFiles gather(const std::function<bool(int)>& is_own_walk_fd);
 
-    // An entry must be left when a process or the kernel holds it, when something is mounted
-    // on it, or when it belongs to a user (not the one running) one of whose processes is
-    // hidden from us. Such a process may hold anything of its user's; what else it may reach
-    // cannot be told, and leaving all of that would leave everything, since the system's
-    // processes are hidden from every user but root.
     Verdict verdict(const EntryFacts& entry) const {
         if (holds(entry.id) || is_mount_point(entry.folder, entry.name) ||
-            (every_socket_file_live_ && S_ISSOCK(entry.type)) ||
-            (!hidden_owners_.empty() && hidden_owners_.count(entry.owner) != 0)) {
+            (every_socket_file_live_ && S_ISSOCK(entry.type))) {
             return Verdict::leave;
         }
-        return Verdict::remove;
+        if (!owners_matter()) {
+            return Verdict::remove;
+        }
+        if (entry.owner != runner_) {
+            // A hidden process of that user may hold anything of its user's; what else it may
+            // reach cannot be told, and leaving all of that would leave everything, since the
+            // system's processes are hidden from every user but root.
+            return hidden_owners_.count(entry.owner) != 0 ? Verdict::leave : Verdict::remove;
+        }
+        // The runner's own regular files: the kernel tells their owner whether any process
+        // has one open, hidden or not.
+        return S_ISREG(entry.type) ? Verdict::remove_if_not_opened : Verdict::remove;
     }
-    // True when `verdict` needs the entry's true owner, not only its id and kind.
-    bool owners_matter() const { return !hidden_owners_.empty(); }
+
+    // True when `verdict` needs the entry's true owner and kind, not only its id.
+    bool owners_matter() const { return some_process_hidden_; }
 
     bool holds(const FileId& id) const {
         return ids_.count(id) != 0 ||
@@ -112,7 +119,16 @@ class HeldOpenFiles {
         }
         names.push_back(std::move(name));
     }
-    void add_hidden_owner(uid_t user) { hidden_owners_.insert(user); }
+    // A process the kernel hides from the runner, whose users are `users`.
+    void add_hidden_process(const std::vector<uid_t>& users) {
+        some_process_hidden_ = true;
+        for (const uid_t user : users) {
+            if (user != runner_) {
+                hidden_owners_.insert(user);
+            }
+        }
+    }
+    void set_runner(uid_t runner) { runner_ = runner; }
 
     std::size_t size() const { return ids_.size() + sockets_.size(); }
 
@@ -123,7 +139,9 @@ class HeldOpenFiles {
     std::unordered_set<FileId, FileIdHash> sockets_;
     std::unordered_map<FileId, std::vector<std::string>, FileIdHash> mount_points_;
     std::unordered_set<uid_t> hidden_owners_;
+    uid_t runner_ = 0;
     bool every_socket_file_live_ = false;
+    bool some_process_hidden_ = false;
 };
 
 }  // namespace sysapi::posix

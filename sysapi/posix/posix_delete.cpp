@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "directory_reader.hpp"
+#include "exclusive_lease.hpp"
 #include "posix_error.hpp"
 #include "posix_listing.hpp"
 #include "posix_paths.hpp"
@@ -44,11 +45,18 @@ Status refuse_if_held(const HeldOpenFiles& held, const EntryFacts& entry, std::s
     return success();
 }
 
-// Unlinks the entry `name` of the open folder, not a folder, as the snapshot allows.
+// Unlinks the entry `name` of the open folder, not a folder, as the snapshot allows. A file
+// that the kernel must be asked about is unlinked while its lease holds, so nobody can open it
+// in between.
 Status unlink_allowed(int folder_fd, const char* name, const EntryFacts& entry,
                       const HeldOpenFiles& held) {
-    if (held.verdict(entry) == Verdict::leave) {
+    const Verdict verdict = held.verdict(entry);
+    if (verdict == Verdict::leave) {
         return error_of(sharing_violation, "unlinkat");
+    }
+    std::optional<ExclusiveLease> lease;
+    if (verdict == Verdict::remove_if_not_opened) {
+        SYSAPI_TRY_BIND(lease, ExclusiveLease::take(folder_fd, name, entry.id));
     }
     if (::unlinkat(folder_fd, name, 0) != 0) {
         return last_error("unlinkat");
@@ -211,7 +219,20 @@ class TreeRemoval {
             return success();
         }
         const bool id_known = parent_.listing_inodes_match && entry.type != DT_UNKNOWN;
-        return remove_entry(level.fd.get(), level.identity.id, entry, id_known, held_);
+        for (;;) {
+            // Asking the kernel about a file takes a descriptor too.
+            Status removed =
+                remove_entry(level.fd.get(), level.identity.id, entry, id_known, held_);
+            if (removed || !out_of_descriptors(removed.error()) ||
+                first_open_ + 1 >= levels_.size()) {
+                return removed;
+            }
+            close_highest_open_level();
+        }
+    }
+
+    static bool out_of_descriptors(const SysError& error) {
+        return error.code == EMFILE || error.code == ENFILE;
     }
 
     // Opens a sub-folder of the deepest level; when the descriptors run out, closes the
@@ -219,8 +240,7 @@ class TreeRemoval {
     Result<OpenedFolder> open_child(const char* name) {
         for (;;) {
             auto child = open_folder(levels_.back().fd.get(), name);
-            if (child || (child.error().code != EMFILE && child.error().code != ENFILE) ||
-                first_open_ + 1 >= levels_.size()) {
+            if (child || !out_of_descriptors(child.error()) || first_open_ + 1 >= levels_.size()) {
                 return child;
             }
             close_highest_open_level();

@@ -37,11 +37,9 @@ bool access_refused(int error) {
 class Gathering {
   public:
     Gathering(HeldOpenFiles& held, int proc_fd, const std::function<bool(int)>& is_own_walk_fd)
-        : held_(held),
-          proc_fd_(proc_fd),
-          is_own_walk_fd_(is_own_walk_fd),
-          runner_(::geteuid()),
-          mounts_(held) {}
+        : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd), mounts_(held) {
+        held_.set_runner(::geteuid());
+    }
 
     void add_process(int process_fd, pid_t pid, bool own_process) {
         // The one check that hides its descriptors hides its folders, mappings and threads too;
@@ -97,15 +95,10 @@ class Gathering {
 
   private:
     // The kernel refused to show what the task of `task_fd` holds: the entries of its users
-    // are left.
+    // are left, and the runner's own are asked about.
     void note_hidden(int task_fd) {
-        if (const auto status = read_proc_file(task_fd, "status")) {
-            for (const uid_t user : status_user_ids(*status)) {
-                if (user != runner_) {
-                    held_.add_hidden_owner(user);
-                }
-            }
-        }
+        const auto status = read_proc_file(task_fd, "status");
+        held_.add_hidden_process(status ? status_user_ids(*status) : std::vector<uid_t>{});
     }
 
     // A socket is in the table of the namespace it was made in, and a process that has none
@@ -304,7 +297,6 @@ class Gathering {
     HeldOpenFiles& held_;
     int proc_fd_;
     const std::function<bool(int)>& is_own_walk_fd_;
-    uid_t runner_;
     DirectoryReader descriptors_{16 * 1024};
     DirectoryReader threads_{4 * 1024};
     std::unordered_set<FileId, FileIdHash> mapped_;

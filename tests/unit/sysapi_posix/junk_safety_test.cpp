@@ -287,6 +287,18 @@ Holders stale_socket(const fs::path& path) {
     return holders;
 }
 
+// A case for the user nobody: the fixture's free folder and `own` become nobody's, and a file
+// of nobody's `name` is held by a process of this (root's) user as `hold` does it.
+Holders own_file_of_nobody(const fs::path& tmp, const std::string& name,
+                           Holders (*hold)(const fs::path&)) {
+    if (::geteuid() != 0) {
+        return skipped("handing files to nobody needs root");
+    }
+    write_file(tmp / name, "kept");
+    hand_over(tmp, {"free", name}, nobody);
+    return hold(tmp / name);
+}
+
 struct InUseCase {
     const char* name;
     // Makes the case's entries in the temporary folder and what holds them.
@@ -430,6 +442,20 @@ const InUseCase in_use_cases[] = {
      {"disk.img"},
      {},
      {}},
+    // Run by nobody, who is not shown what root's processes hold: the kernel still tells the
+    // owner of a file whether another process has it open.
+    {"OwnFileHeldOpenByAnotherUsersProcess",
+     [](const fs::path& tmp) { return own_file_of_nobody(tmp, "held", held_open_by_a_child); },
+     {"held"},
+     {},
+     {},
+     Runner::as_nobody},
+    {"OwnFileMappedByAnotherUsersProcess",
+     [](const fs::path& tmp) { return own_file_of_nobody(tmp, "mapped", mapped_by_a_child); },
+     {"mapped"},
+     {},
+     {},
+     Runner::as_nobody},
 };
 
 void PrintTo(const InUseCase& c, std::ostream* out) {
