@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "directory_reader.hpp"
+#include "exclusive_lease.hpp"
 #include "posix_error.hpp"
 #include "posix_listing.hpp"
 #include "posix_paths.hpp"
@@ -30,40 +31,67 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t open_levels = 32;
 constexpr std::size_t reader_buffer = 32 * 1024;
 
+EntryFacts folder_facts(const FileId& parent, std::string_view name,
+                        const FolderIdentity& identity) {
+    return EntryFacts{parent, name, identity.id, S_IFDIR, identity.owner};
+}
+
 // The held-open snapshot is taken once and does not change while it is asked, so an entry it
 // says is held is refused at once: asking again could only give the same answer.
-Status refuse_if_held(const HeldOpenFiles& held, const FileId& id, uid_t owner,
-                      std::string_view call) {
-    if (held.leaves(id, owner)) {
+Status refuse_if_held(const HeldOpenFiles& held, const EntryFacts& entry, std::string_view call) {
+    if (held.verdict(entry) == Verdict::leave) {
         return error_of(sharing_violation, call);
     }
     return success();
 }
 
-// Unlinks one entry of an open folder that is not a folder.
-Status remove_entry(int folder_fd, const char* name, FileId id, bool id_known,
-                    const HeldOpenFiles& held) {
-    uid_t owner = 0;  // looked up only where the snapshot asks for it
-    if (!id_known || held.owners_matter()) {
-        struct stat st {};
-        if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno == ENOENT ? success() : Status(last_error("fstatat"));
-        }
-        id = file_id_of(st);
-        owner = st.st_uid;
+// Unlinks the entry `name` of the open folder, not a folder, as the snapshot allows. A file
+// that the kernel must be asked about is unlinked while its lease holds, so nobody can open it
+// in between.
+Status unlink_allowed(int folder_fd, const char* name, const EntryFacts& entry,
+                      const HeldOpenFiles& held) {
+    const Verdict verdict = held.verdict(entry);
+    if (verdict == Verdict::leave) {
+        return error_of(sharing_violation, "unlinkat");
     }
-    SYSAPI_TRY(refuse_if_held(held, id, owner, "unlinkat"));
-    if (::unlinkat(folder_fd, name, 0) != 0 && errno != ENOENT) {
+    std::optional<ExclusiveLease> lease;
+    if (verdict == Verdict::remove_if_not_opened) {
+        SYSAPI_TRY_BIND(lease, ExclusiveLease::take(folder_fd, name, entry.id));
+    }
+    if (::unlinkat(folder_fd, name, 0) != 0) {
         return last_error("unlinkat");
     }
     return success();
 }
 
-// Removes an emptied folder. Retried while it is not empty yet, `attempts` in all; then that
-// is the result.
-Status remove_emptied_folder(int parent_fd, const std::string& name, const FolderIdentity& identity,
-                             const HeldOpenFiles& held, int attempts) {
-    SYSAPI_TRY(refuse_if_held(held, identity.id, identity.owner, "unlinkat"));
+// Unlinks one entry of an open folder that is not a folder; one that has gone meanwhile counts
+// as removed.
+Status remove_entry(int folder_fd, const FileId& folder, const RawEntry& listed, bool id_known,
+                    const HeldOpenFiles& held) {
+    EntryFacts entry{folder, listed.name, FileId{folder.device, listed.inode},
+                     static_cast<mode_t>(DTTOIF(listed.type))};
+    if (!id_known || held.owners_matter()) {
+        struct stat st {};
+        if (::fstatat(folder_fd, listed.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT ? success() : Status(last_error("fstatat"));
+        }
+        entry.id = file_id_of(st);
+        entry.type = st.st_mode & S_IFMT;
+        entry.owner = st.st_uid;
+    }
+    Status removed = unlink_allowed(folder_fd, listed.name, entry, held);
+    if (!removed && removed.error().code == ENOENT) {
+        return success();
+    }
+    return removed;
+}
+
+// Removes an emptied folder, the entry `name` of `parent`. Retried while it is not empty yet,
+// `attempts` in all; then that is the result.
+Status remove_emptied_folder(int parent_fd, const FileId& parent, const std::string& name,
+                             const FolderIdentity& identity, const HeldOpenFiles& held,
+                             int attempts) {
+    SYSAPI_TRY(refuse_if_held(held, folder_facts(parent, name, identity), "unlinkat"));
     for (int attempt = 1;; ++attempt) {
         if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
             return success();
@@ -76,7 +104,8 @@ Status remove_emptied_folder(int parent_fd, const std::string& name, const Folde
 }
 
 // A mount point is never entered, whatever is mounted there: like a junction it is only
-// removed as the entry itself, which the kernel refuses while it is mounted here.
+// removed as the entry itself, which the kernel refuses while it is mounted in this namespace
+// (the snapshot refuses it while it is mounted in any other).
 Status remove_mount_point(int parent_fd, const char* name) {
     if (::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
         return last_error("unlinkat");
@@ -86,21 +115,19 @@ Status remove_mount_point(int parent_fd, const char* name) {
 
 // The top entry is a link: a link to a folder is removed as the link (its target is never
 // entered); anything else is not a folder.
-Status remove_top_link(int parent_fd, const std::string& name, const HeldOpenFiles& held) {
+Status remove_top_link(const ParentFolder& parent, const std::string& name,
+                       const HeldOpenFiles& held) {
     struct stat link {};
     struct stat target {};
-    if (::fstatat(parent_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent.fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
         return last_error("fstatat");
     }
-    if (!S_ISLNK(link.st_mode) || ::fstatat(parent_fd, name.c_str(), &target, 0) != 0 ||
+    if (!S_ISLNK(link.st_mode) || ::fstatat(parent.fd, name.c_str(), &target, 0) != 0 ||
         !S_ISDIR(target.st_mode)) {
         return error_of(ENOTDIR, "openat");
     }
-    SYSAPI_TRY(refuse_if_held(held, file_id_of(link), link.st_uid, "unlinkat"));
-    if (::unlinkat(parent_fd, name.c_str(), 0) != 0) {
-        return last_error("unlinkat");
-    }
-    return success();
+    const EntryFacts entry{parent.identity.id, name, file_id_of(link), S_IFLNK, link.st_uid};
+    return unlink_allowed(parent.fd, name.c_str(), entry, held);
 }
 
 bool is_folder_entry(int folder_fd, const RawEntry& entry, bool& gone) {
@@ -169,12 +196,14 @@ class TreeRemoval {
         if (is_folder_entry(level.fd.get(), entry, gone)) {
             auto child = open_child(entry.name);
             if (child) {
+                const EntryFacts facts =
+                    folder_facts(level.identity.id, entry.name, child.value().identity);
                 if (is_mount_point(child.value().identity, level.identity)) {
                     child.value().fd.reset();
+                    SYSAPI_TRY(refuse_if_held(held_, facts, "unlinkat"));
                     return remove_mount_point(level.fd.get(), entry.name);
                 }
-                const FolderIdentity& identity = child.value().identity;
-                SYSAPI_TRY(refuse_if_held(held_, identity.id, identity.owner, "openat"));
+                SYSAPI_TRY(refuse_if_held(held_, facts, "openat"));
                 push(entry.name, std::move(child).value());
                 return success();
             }
@@ -190,8 +219,20 @@ class TreeRemoval {
             return success();
         }
         const bool id_known = parent_.listing_inodes_match && entry.type != DT_UNKNOWN;
-        return remove_entry(level.fd.get(), entry.name,
-                            FileId{level.identity.id.device, entry.inode}, id_known, held_);
+        for (;;) {
+            // Asking the kernel about a file takes a descriptor too.
+            Status removed =
+                remove_entry(level.fd.get(), level.identity.id, entry, id_known, held_);
+            if (removed || !out_of_descriptors(removed.error()) ||
+                first_open_ + 1 >= levels_.size()) {
+                return removed;
+            }
+            close_highest_open_level();
+        }
+    }
+
+    static bool out_of_descriptors(const SysError& error) {
+        return error.code == EMFILE || error.code == ENFILE;
     }
 
     // Opens a sub-folder of the deepest level; when the descriptors run out, closes the
@@ -199,8 +240,7 @@ class TreeRemoval {
     Result<OpenedFolder> open_child(const char* name) {
         for (;;) {
             auto child = open_folder(levels_.back().fd.get(), name);
-            if (child || (child.error().code != EMFILE && child.error().code != ENFILE) ||
-                first_open_ + 1 >= levels_.size()) {
+            if (child || !out_of_descriptors(child.error()) || first_open_ + 1 >= levels_.size()) {
                 return child;
             }
             close_highest_open_level();
@@ -231,13 +271,15 @@ class TreeRemoval {
         Level& level = levels_.back();
         const std::size_t depth = levels_.size() - 1;
         int up_fd = parent_.fd;
+        FileId up = parent_.identity.id;
         if (depth > 0) {
             SYSAPI_TRY(reopen_level_above());
             up_fd = levels_[depth - 1].fd.get();
+            up = levels_[depth - 1].identity.id;
         }
         // Not empty at the first try: list the folder once more before the retries, in case
         // something was created behind the listing's position.
-        Status removed = remove_emptied_folder(up_fd, level.name, level.identity, held_,
+        Status removed = remove_emptied_folder(up_fd, up, level.name, level.identity, held_,
                                                level.listed_again ? max_attempts : 1);
         if (!removed && (removed.error().code == ENOTEMPTY || removed.error().code == EEXIST) &&
             !level.listed_again) {
@@ -325,12 +367,10 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     }
     if (hint.type != DT_UNKNOWN && parent.listing_inodes_match && !held.owners_matter()) {
         // unlinkat refuses a folder by itself, so the listing's word is enough here.
-        const FileId id{parent.identity.id.device, hint.inode};
-        SYSAPI_TRY(refuse_if_held(held, id, 0, "unlinkat"));
-        if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
-            return last_error("unlinkat");
-        }
-        return success();
+        const EntryFacts entry{parent.identity.id, name,
+                               FileId{parent.identity.id.device, hint.inode},
+                               static_cast<mode_t>(DTTOIF(hint.type))};
+        return unlink_allowed(parent.fd, name.c_str(), entry, held);
     }
     struct stat st {};
     if (::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -339,11 +379,9 @@ Status remove_file_at(const ParentFolder& parent, const std::string& name,
     if (S_ISDIR(st.st_mode)) {
         return error_of(EISDIR, "unlinkat");
     }
-    SYSAPI_TRY(refuse_if_held(held, file_id_of(st), st.st_uid, "unlinkat"));
-    if (::unlinkat(parent.fd, name.c_str(), 0) != 0) {
-        return last_error("unlinkat");
-    }
-    return success();
+    const EntryFacts entry{parent.identity.id, name, file_id_of(st),
+                           static_cast<mode_t>(st.st_mode & S_IFMT), st.st_uid};
+    return unlink_allowed(parent.fd, name.c_str(), entry, held);
 }
 
 Status remove_tree_at(const ParentFolder& parent, const std::string& name,
@@ -352,17 +390,18 @@ Status remove_tree_at(const ParentFolder& parent, const std::string& name,
     if (!top) {
         const unsigned long code = top.error().code;
         if (code == ELOOP || code == ENOTDIR) {
-            return remove_top_link(parent.fd, name, held);
+            return remove_top_link(parent, name, held);
         }
         return top.error();
     }
+    // The same rule as for every folder below: one in use is left whole, never entered.
+    const EntryFacts entry = folder_facts(parent.identity.id, name, top.value().identity);
     if (is_mount_point(top.value().identity, parent.identity)) {
         top.value().fd.reset();
+        SYSAPI_TRY(refuse_if_held(held, entry, "unlinkat"));
         return remove_mount_point(parent.fd, name.c_str());
     }
-    // The same rule as for every folder below: one in use is left whole, never entered.
-    const FolderIdentity& identity = top.value().identity;
-    SYSAPI_TRY(refuse_if_held(held, identity.id, identity.owner, "openat"));
+    SYSAPI_TRY(refuse_if_held(held, entry, "openat"));
     TreeRemoval removal(parent, held);
     return removal.run(name, std::move(top).value());
 }

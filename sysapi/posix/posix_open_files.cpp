@@ -11,14 +11,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
-#include "bound_socket_files.hpp"
 #include "directory_reader.hpp"
 #include "held_open_files.hpp"
+#include "loop_backing_files.hpp"
+#include "mount_namespaces.hpp"
+#include "network_namespaces.hpp"
 #include "proc_files.hpp"
 #include "proc_maps.hpp"
 #include "unique_fd.hpp"
-#include "unix_sockets.hpp"
 
 namespace sysapi::posix {
 
@@ -35,29 +37,84 @@ bool access_refused(int error) {
 class Gathering {
   public:
     Gathering(HeldOpenFiles& held, int proc_fd, const std::function<bool(int)>& is_own_walk_fd)
-        : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd), runner_(::geteuid()) {}
+        : held_(held), proc_fd_(proc_fd), is_own_walk_fd_(is_own_walk_fd), mounts_(held) {
+        held_.set_runner(::geteuid());
+    }
 
     void add_process(int process_fd, pid_t pid, bool own_process) {
-        // The one check that hides its descriptors hides its folders, mappings and threads too.
+        // The one check that hides its descriptors hides its folders, mappings and threads too;
+        // which namespaces it is in still shows.
+        saw_socket_ = false;
         if (!add_open_descriptors(process_fd, own_process)) {
+            if (!note_hidden_namespaces(process_fd) && has_other_threads(process_fd)) {
+                for_each_other_thread(process_fd, pid, [this](pid_t, const auto& open_thread) {
+                    const UniqueFd thread = open_thread();
+                    return thread && note_hidden_namespaces(thread.get());
+                });
+            }
             return;
         }
         add_folders(process_fd);
-        add_mapped_files(process_fd);
-        add_threads_of_their_own(process_fd, pid);
+        if (add_mapped_files(process_fd)) {
+            if (has_other_threads(process_fd)) {
+                add_threads_of_their_own(process_fd, pid, pid);
+            }
+            note_network_namespace(process_fd);
+            return;
+        }
+        if (!has_other_threads(process_fd)) {
+            return;  // a kernel thread
+        }
+        // The leader has ended while its other threads go on. They share one memory map and
+        // most likely their namespaces, descriptors and folders: the first of them that shows
+        // the mappings stands for the process, and the others are compared with it.
+        pid_t standing = 0;
+        UniqueFd standing_folder;
+        for_each_other_thread(process_fd, pid, [&](pid_t tid, const auto& open_thread) {
+            UniqueFd thread = open_thread();
+            if (!thread || !add_mapped_files(thread.get())) {
+                return false;
+            }
+            standing = tid;
+            if (add_open_descriptors(thread.get(), false)) {
+                add_folders(thread.get());
+            }
+            standing_folder = std::move(thread);
+            return true;
+        });
+        if (standing != 0) {
+            add_threads_of_their_own(process_fd, pid, standing);
+            note_network_namespace(standing_folder.get());
+        }
+    }
+
+    void finish() {
+        sockets_.add_bound_sockets(held_);
+        add_loop_backing_files(held_);
     }
 
   private:
     // The kernel refused to show what the task of `task_fd` holds: the entries of its users
-    // are left.
+    // are left, and the runner's own are asked about.
     void note_hidden(int task_fd) {
-        if (const auto status = read_proc_file(task_fd, "status")) {
-            for (const uid_t user : status_user_ids(*status)) {
-                if (user != runner_) {
-                    held_.add_hidden_owner(user);
-                }
-            }
+        const auto status = read_proc_file(task_fd, "status");
+        held_.add_hidden_process(status ? status_user_ids(*status) : std::vector<uid_t>{});
+    }
+
+    // A socket is in the table of the namespace it was made in, and a process that has none
+    // open keeps none alive: only the namespace of one that has is asked for.
+    void note_network_namespace(int task_fd) {
+        if (saw_socket_) {
+            sockets_.note(task_fd, false);
         }
+    }
+
+    // The namespaces of a task hidden from the runner. False when the task shows none, being
+    // a leader that has ended.
+    bool note_hidden_namespaces(int task_fd) {
+        const bool network = sockets_.note(task_fd, true);
+        const bool mounts = mounts_.note_by_mounts(task_fd);
+        return network && mounts;
     }
 
     // The device and inode are all that is asked, and the kernel has them without asking the
@@ -65,9 +122,10 @@ class Gathering {
     // False when the kernel refused to tell.
     bool add_by_stat(int folder_fd, const char* name) {
         struct statx stx {};
-        if (::statx(folder_fd, name, AT_STATX_DONT_SYNC, STATX_INO, &stx) == 0) {
+        if (::statx(folder_fd, name, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &stx) == 0) {
             held_.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
                              static_cast<ino_t>(stx.stx_ino)});
+            saw_socket_ = saw_socket_ || S_ISSOCK(stx.stx_mode);
             return true;
         }
         return !access_refused(errno);
@@ -105,25 +163,47 @@ class Gathering {
         }
     }
 
-    // A task's current folder, and its root folder, which a chroot makes one of ours.
+    // A task's current folder, and its root folder, which a chroot makes one of ours; the
+    // mount of its root tells its mount namespace.
     void add_folders(int task_fd) {
-        if (!add_by_stat(task_fd, "cwd") || !add_by_stat(task_fd, "root")) {
+        if (!add_by_stat(task_fd, "cwd")) {
             note_hidden(task_fd);
+            return;
+        }
+        struct statx stx {};
+        if (::statx(task_fd, "root", AT_STATX_DONT_SYNC, STATX_INO | STATX_MNT_ID, &stx) != 0) {
+            if (access_refused(errno)) {
+                note_hidden(task_fd);
+                mounts_.note_by_mounts(task_fd);
+            }
+            return;  // otherwise ended meanwhile, or a leader that has ended
+        }
+        const FileId root{makedev(stx.stx_dev_major, stx.stx_dev_minor),
+                          static_cast<ino_t>(stx.stx_ino)};
+        held_.add(root);
+        if ((stx.stx_mask & STATX_MNT_ID) != 0) {
+            mounts_.note_root(task_fd, stx.stx_mnt_id, root);
+        } else {
+            mounts_.note_by_mounts(task_fd);
         }
     }
 
     // Mapped files, by the numbers in maps and, where this process may look (root may), by
     // what map_files leads to: on stacked file systems the two can differ. Most processes map
     // the same libraries, so a file already seen in another process is not looked up again.
-    void add_mapped_files(int process_fd) {
-        const auto maps = read_proc_file(process_fd, "maps");
-        if (!maps) {
-            if (access_refused(errno)) {
-                note_hidden(process_fd);
+    // False when the task shows no mappings: a kernel thread, or a leader that has ended.
+    bool add_mapped_files(int task_fd) {
+        const auto maps = read_proc_file(task_fd, "maps");
+        if (!maps || maps->empty()) {
+            if (!maps && access_refused(errno)) {
+                note_hidden(task_fd);
             }
-            return;
+            return false;
         }
-        UniqueFd map_files(::openat(process_fd, "map_files", folder_flags));
+        // Opened at the first file not seen before, which most processes do not have. Only a
+        // process's folder has map_files, a thread's has not.
+        UniqueFd map_files;
+        bool map_files_opened = false;
         for_each_maps_line(*maps, [&](const MapsLine& line) {
             if (line.inode == 0) {
                 return;
@@ -133,23 +213,30 @@ class Gathering {
                 return;
             }
             held_.add(id);
+            if (!map_files_opened) {
+                map_files_opened = true;
+                map_files.reset(::openat(task_fd, "map_files", folder_flags));
+            }
             if (map_files) {
                 const std::string range(line.range);
                 add_by_stat(map_files.get(), range.c_str());
             }
         });
+        return true;
     }
 
-    // Threads share the process's descriptor table and folders unless they were made without
-    // (clone) or gave them up (unshare); kcmp tells that in one call each, so only a thread
-    // with a table or folders of its own is read. Where kcmp cannot tell, the thread is read.
-    // A process of one thread, most of them, is passed over by the link count of its task
-    // folder (two plus the number of threads).
-    void add_threads_of_their_own(int process_fd, pid_t pid) {
+    // A process of one thread, most of them, is told by the link count of its task folder
+    // (two plus the number of threads).
+    static bool has_other_threads(int process_fd) {
         struct stat task_stat {};
-        if (::fstatat(process_fd, "task", &task_stat, 0) == 0 && task_stat.st_nlink == 3) {
-            return;
-        }
+        return !(::fstatat(process_fd, "task", &task_stat, 0) == 0 && task_stat.st_nlink == 3);
+    }
+
+    // Calls `visit` with the id of each thread of the process but its leader, and a way to
+    // open its /proc folder, until it gives true. A thread is opened only when asked to be:
+    // most of them are passed over without it.
+    template <typename Visit>
+    void for_each_other_thread(int process_fd, pid_t pid, Visit&& visit) {
         UniqueFd task(::openat(process_fd, "task", folder_flags));
         if (!task) {
             return;
@@ -165,22 +252,42 @@ class Gathering {
             if (tid == 0 || tid == pid) {
                 continue;
             }
-            const bool own_table = !shares(pid, tid, KCMP_FILES);
-            const bool own_folders = !shares(pid, tid, KCMP_FS);
-            if (!own_table && !own_folders) {
-                continue;
-            }
-            UniqueFd thread(::openat(task.get(), name, folder_flags));
-            if (!thread) {
-                continue;  // ended meanwhile
-            }
-            if (own_table && !add_open_descriptors(thread.get(), false)) {
+            const auto open_thread = [&] {
+                return UniqueFd(::openat(task.get(), name, folder_flags));
+            };
+            if (visit(tid, open_thread)) {
                 return;
+            }
+        }
+    }
+
+    // Threads share the process's descriptor table and folders unless they were made without
+    // (clone) or gave them up (unshare); kcmp tells that in one call each, so only a thread
+    // with a table or folders other than those of the thread `like`, read already, is read.
+    // Where kcmp cannot tell, the thread is read.
+    void add_threads_of_their_own(int process_fd, pid_t pid, pid_t like) {
+        for_each_other_thread(process_fd, pid, [&](pid_t tid, const auto& open_thread) {
+            if (tid == like) {
+                return false;
+            }
+            const bool own_table = !shares(like, tid, KCMP_FILES);
+            const bool own_folders = !shares(like, tid, KCMP_FS);
+            if (!own_table && !own_folders) {
+                return false;
+            }
+            const UniqueFd thread = open_thread();
+            if (!thread) {
+                return false;  // ended meanwhile
+            }
+            // A thread whose table is hidden stands for the others: all of them are.
+            if (own_table && !add_open_descriptors(thread.get(), false)) {
+                return true;
             }
             if (own_folders) {
                 add_folders(thread.get());
             }
-        }
+            return false;
+        });
     }
 
     static bool shares(pid_t pid, pid_t tid, int what) {
@@ -190,36 +297,13 @@ class Gathering {
     HeldOpenFiles& held_;
     int proc_fd_;
     const std::function<bool(int)>& is_own_walk_fd_;
-    uid_t runner_;
     DirectoryReader descriptors_{16 * 1024};
     DirectoryReader threads_{4 * 1024};
     std::unordered_set<FileId, FileIdHash> mapped_;
+    NetworkNamespaces sockets_;
+    MountNamespaces mounts_;
+    bool saw_socket_ = false;  // among the descriptors of the process read now
 };
-
-// A bound socket is held by its inode, not by a path, so no descriptor leads to its file: the
-// sockets bound in the kernel's table are taken from it instead. Where the kernel refuses that
-// query, the table's text gives the paths the sockets were bound by, to be looked up again.
-void add_bound_sockets(HeldOpenFiles& held, int proc_fd) {
-    if (const auto files = bound_socket_files()) {
-        for (const FileId& id : *files) {
-            held.add_bound_socket(id);
-        }
-        return;
-    }
-    const auto table = read_proc_file(proc_fd, "net/unix");
-    if (!table) {
-        return;
-    }
-    for (const std::string& path : bound_socket_paths(*table)) {
-        struct statx stx {};
-        if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                    STATX_TYPE | STATX_INO, &stx) == 0 &&
-            S_ISSOCK(stx.stx_mode)) {
-            held.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
-                            static_cast<ino_t>(stx.stx_ino)});
-        }
-    }
-}
 
 }  // namespace
 
@@ -248,7 +332,7 @@ HeldOpenFiles HeldOpenFiles::gather(const std::function<bool(int)>& is_own_walk_
         }
         gathering.add_process(process.get(), id, id == self);
     }
-    add_bound_sockets(held, proc.get());
+    gathering.finish();
     return held;
 }
 

@@ -257,7 +257,7 @@ TEST(DeleteTree, NeverEntersAMountPointWhateverIsMountedThere) {
     EXPECT_TRUE(fs::is_directory(root / "tree/bound"));
 }
 
-TEST(DeleteTree, AMountPointTheSystemLetsGoIsRemovedAndTheWalkGoesOn) {
+TEST(DeleteTree, AMountPointOfAnotherNamespaceIsLeftThoughTheSystemWouldLetItGo) {
     Reaper reaper;
     FixtureFolder root;
     fs::create_directories(root / "tree/mounted");
@@ -266,15 +266,27 @@ TEST(DeleteTree, AMountPointTheSystemLetsGoIsRemovedAndTheWalkGoesOn) {
     }
     fs::create_directories(root / "tree/sub");
     write_file(root / "tree/sub/inner");
-    // Seen through another mount namespace the folder is a mount point there but none here,
-    // so removing it is allowed here (it only detaches that mount).
+    // The folder is a mount point in another mount namespace but none here, so the kernel
+    // would let it be removed here, and would detach that namespace's mount for it. Seen
+    // through that namespace it is a mount point of the tree walked, which the kernel lets go
+    // of all the same.
     MountHolder holder({root / "tree/mounted"});
     if (!holder.mounted()) {
         GTEST_SKIP() << "this process may not make a mount namespace of its own and mount in it";
     }
-    const fs::path tree = holder.root() / fs::relative(root / "tree", "/");
-    EXPECT_TRUE(sysapi::platform_system().delete_tree(tree.string()));
-    EXPECT_FALSE(exists_as_itself(root / "tree"));
+    const fs::path there = holder.root() / fs::relative(root / "tree", "/");
+    sysapi::System& system = sysapi::platform_system();
+    for (const fs::path& tree : {root / "tree", there}) {
+        EXPECT_EQ(error_code(system.delete_tree(tree.string())),
+                  static_cast<unsigned long>(sharing_violation))
+            << tree;
+    }
+    EXPECT_TRUE(fs::is_directory(root / "tree/mounted"));
+    struct stat mounted {};
+    struct stat tree {};
+    ASSERT_EQ(::stat((there / "mounted").c_str(), &mounted), 0);
+    ASSERT_EQ(::stat((root / "tree").c_str(), &tree), 0);
+    EXPECT_NE(mounted.st_dev, tree.st_dev) << "the other namespace's mount was detached";
 }
 
 TEST(DeleteTree, RemovesATreeDeeperThanTheDescriptorLimitAllows) {

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +182,38 @@ ChildProcess ChildProcess::map_reader(const fs::path& file) {
 }
 
 std::optional<ChildProcess> ChildProcess::forked(const std::function<bool()>& hold) {
+    return fork_holding(hold, Leader::waits);
+}
+
+std::optional<ChildProcess> ChildProcess::forked_with_ended_leader(
+    const std::function<bool()>& hold) {
+    return fork_holding(hold, Leader::ends);
+}
+
+namespace {
+
+// Whether the main thread of this process has ended and waits, a zombie, for the others.
+bool leader_has_ended() {
+    const std::string stat = read_file("/proc/self/task/" + std::to_string(::getpid()) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0;
+}
+
+// A forked child's last steps: tells the parent whether it holds, and if it does, waits until
+// it is stopped; never returns.
+[[noreturn]] void tell_and_wait(int tell_fd, int wait_fd, bool ready) {
+    const char answer = ready ? '+' : '-';
+    [[maybe_unused]] const ssize_t told = ::write(tell_fd, &answer, 1);
+    if (ready) {
+        wait_until_closed(wait_fd);
+    }
+    ::_exit(0);
+}
+
+}  // namespace
+
+std::optional<ChildProcess> ChildProcess::fork_holding(const std::function<bool()>& hold,
+                                                       Leader leader) {
     int to_child[2];
     int from_child[2];
     if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
@@ -193,12 +226,19 @@ std::optional<ChildProcess> ChildProcess::forked(const std::function<bool()>& ho
     if (pid == 0) {
         ::close(to_child[1]);
         ::close(from_child[0]);
-        const char ready = hold() ? '+' : '-';
-        [[maybe_unused]] const ssize_t told = ::write(from_child[1], &ready, 1);
-        if (ready == '+') {
-            wait_until_closed(to_child[0]);
+        const bool held = hold();
+        if (!held || leader == Leader::waits) {
+            tell_and_wait(from_child[1], to_child[0], held);
         }
-        ::_exit(0);
+        std::thread([tell = from_child[1], wait = to_child[0]] {
+            for (int tries = 0; tries < 5000 && !leader_has_ended(); ++tries) {
+                ::usleep(1000);
+            }
+            tell_and_wait(tell, wait, leader_has_ended());
+        }).detach();
+        // The thread alone, without unwinding: the test's objects above it belong to the parent.
+        ::syscall(SYS_exit, 0);
+        ::_exit(1);
     }
     ::close(to_child[0]);
     ::close(from_child[1]);
@@ -261,12 +301,12 @@ long status_kilobytes(pid_t pid, const std::string& key) {
 
 namespace sysapi_posix_test {
 
-namespace {
-
 bool enter_private_mount_namespace() {
     return ::unshare(CLONE_NEWNS) == 0 &&
            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
+
+namespace {
 
 bool write_all(int fd, const std::string& text) {
     std::size_t done = 0;

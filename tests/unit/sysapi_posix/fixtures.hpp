@@ -77,6 +77,10 @@ class ChildProcess {
     // A child forked from this process that runs `hold` and then waits until it is stopped
     // (or this process ends); nullopt, the child reaped, when `hold` gave false.
     static std::optional<ChildProcess> forked(const std::function<bool()>& hold);
+    // The same, but once `hold` is done the child's main thread ends (pthread_exit) and the
+    // threads it started live on: the process stays, its leader a zombie. Returns once the
+    // leader has ended.
+    static std::optional<ChildProcess> forked_with_ended_leader(const std::function<bool()>& hold);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&&) = delete;
@@ -86,6 +90,9 @@ class ChildProcess {
     void stop();
 
   private:
+    enum class Leader { waits, ends };
+    static std::optional<ChildProcess> fork_holding(const std::function<bool()>& hold,
+                                                    Leader leader);
     ChildProcess(pid_t pid, int stdin_fd) : pid_(pid), stdin_fd_(stdin_fd) {}
     pid_t pid_ = -1;
     int stdin_fd_ = -1;
@@ -102,6 +109,9 @@ std::optional<std::string> run_in_child(const std::function<std::optional<std::s
 // the child could not get such a namespace or `body` gave nullopt (it could not mount).
 std::optional<std::string> run_with_private_mounts(
     const std::function<std::optional<std::string>()>& body);
+
+// Gives this process (a child of the test's) such a namespace.
+bool enter_private_mount_namespace();
 
 // Inside such a namespace: a bind mount of `source` on `target`, or a small tmpfs on `target`.
 bool bind_mount(const std::filesystem::path& source, const std::filesystem::path& target);

@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,19 +18,13 @@
 #include "commands/format_text.hpp"
 #include "commands/result_templates.hpp"
 #include "fixtures.hpp"
+#include "in_use_holders.hpp"
+#include "kernel_fixtures.hpp"
 
 namespace sysapi_posix_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// How the command sees a top-level entry: a file (a socket is one) or a folder once links are
-// followed, or neither (then it is left alone and not counted).
-bool counted_kind(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 &&
-           (S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode));
-}
 
 std::set<std::string> top_level_names(const fs::path& folder) {
     std::set<std::string> names;
@@ -40,16 +34,29 @@ std::set<std::string> top_level_names(const fs::path& folder) {
     return names;
 }
 
-// One hostile temporary folder with everything that could lead the cleaner out of it. The run
-// must leave the folder beside it exactly as it was, keep what is in use, and count exactly
-// what it removed and what stayed.
-TEST(JunkSafety, NothingOutsideTheFoldersChangesAndTheCountsMatchWhatHappened) {
-    Reaper reaper(120);
-    FixtureFolder root;
-    const fs::path outside = root / "outside";
-    // Read with a backslash as a separator, this temporary folder would be outside/tmp.
-    const fs::path tmp = root / "outside\\tmp";
+std::string junk_answer(std::size_t cleaned, std::size_t skipped) {
+    return native::format_text(native::junk_result_template,
+                               {static_cast<int>(cleaned), static_cast<int>(skipped)});
+}
 
+std::set<std::string> joined(std::set<std::string> names, const std::set<std::string>& more) {
+    names.insert(more.begin(), more.end());
+    return names;
+}
+
+// The hostile folder's entries that any run has: odd names, links in and out, hard links,
+// fifos, a deep tree and entries in use. The cleaner removes these, counted as cleaned ...
+const std::set<std::string> hostile_removed = {
+    "a.txt", "read-only",      "..\\..\\outside\\file", "new\nline", "-rf", "\xff\xfe",
+    " lead", "link-to-folder", "link-to-file",          "hard",      "sub", "deep"};
+// ... leaves these, in use, counted as skipped ...
+const std::set<std::string> hostile_kept = {"held", "held-sub", "busy"};
+// ... and leaves these, neither file nor folder once links are followed, uncounted.
+const std::set<std::string> hostile_uncounted = {"dangling", "fifo"};
+
+// Makes them in `tmp`, with `outside` beside it; gives what holds the entries in use.
+std::vector<ChildProcess> make_hostile_folder(const fs::path& root, const fs::path& outside,
+                                              const fs::path& tmp) {
     fs::create_directories(outside / "inner");
     fs::create_directories(outside / "keep");
     fs::create_directories(outside / "tmp");
@@ -81,124 +88,215 @@ TEST(JunkSafety, NothingOutsideTheFoldersChangesAndTheCountsMatchWhatHappened) {
     write_file(tmp / "sub/nested/b");
     fs::create_symlink(outside, tmp / "sub/link-out");
     fs::create_hard_link(outside / "hard-target", tmp / "sub/hard");
-    ASSERT_EQ(::mkfifo((tmp / "sub/fifo").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    if (::mkfifo((tmp / "sub/fifo").c_str(), 0600) != 0 ||
+        ::mkfifo((tmp / "fifo").c_str(), 0600) != 0) {
+        throw std::runtime_error("mkfifo failed");
+    }
     make_deep_tree(tmp / "deep", 300);
     write_file(tmp / "held", "kept");
     fs::create_directories(tmp / "held-sub/deeper");
     write_file(tmp / "held-sub/deeper/held", "kept");
     fs::create_directories(tmp / "busy");
-    fs::create_directories(tmp / ".X11-unix");
-    fs::create_directories(tmp / "stale-sockets");
-    fs::create_directories(tmp / "m");
-    fs::create_directories(tmp / "sub-with-mount/m");
 
-    ChildProcess holder = ChildProcess::sleeper(tmp / "held", std::nullopt);
-    ChildProcess sub_holder = ChildProcess::sleeper(tmp / "held-sub/deeper/held", std::nullopt);
-    ChildProcess in_busy = ChildProcess::sleeper(std::nullopt, tmp / "busy");
-    ListeningSocket display(tmp / ".X11-unix/X0");
-    ListeningSocket at_top(tmp / "agent.sock");
-    ListeningSocket stale(tmp / "stale-sockets/gone");
-    const bool sockets = display.listening() && at_top.listening() && stale.listening();
-    stale.close();
+    std::vector<ChildProcess> holders;
+    holders.push_back(ChildProcess::sleeper(tmp / "held", std::nullopt));
+    holders.push_back(ChildProcess::sleeper(tmp / "held-sub/deeper/held", std::nullopt));
+    holders.push_back(ChildProcess::sleeper(std::nullopt, tmp / "busy"));
+    return holders;
+}
 
-    const auto outside_before = fingerprint(outside);
-    std::set<std::string> counted;
-    std::set<std::string> uncounted;
-    for (const std::string& name : top_level_names(tmp)) {
-        (counted_kind(tmp / name) ? counted : uncounted).insert(name);
+// What a run adds to the hostile folder where the machine lets it: sockets, mounts.
+struct HostilePart {
+    const char* name;
+    // Adds the part's entries to `tmp` and what holds them (or the reason it cannot).
+    std::function<Holders(const fs::path& tmp)> make;
+    // Mounts made in the cleaner's own mount namespace, just before it runs; none when null.
+    std::function<bool(const fs::path& outside, const fs::path& tmp)> mount;
+    std::set<std::string> kept;      // top-level entries left, counted as skipped
+    std::set<std::string> removed;   // top-level entries removed, counted as cleaned
+    std::vector<std::string> whole;  // entries below the top that are left too
+};
+
+const HostilePart hostile_parts[] = {
+    {"NamesLinksAndEntriesInUse", nullptr, nullptr, {}, {}, {}},
+    {"WithLiveAndStaleSockets",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / ".X11-unix");
+         fs::create_directories(tmp / "stale-sockets");
+         Holders holders =
+             all_of({listening_at(tmp / ".X11-unix/X0"), listening_at(tmp / "agent.sock"),
+                     listening_at(tmp / "stale-sockets/gone")});
+         if (holders.skip.empty()) {
+             holders.held.pop_back();  // closed: its file stays, bound by nobody
+         }
+         return holders;
+     },
+     nullptr,
+     {".X11-unix", "agent.sock"},
+     {"stale-sockets"},
+     {".X11-unix/X0"}},
+    {"WithBindMountsInTheCleanersNamespace",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / "m");
+         fs::create_directories(tmp / "sub-with-mount/m");
+         return Holders{};
+     },
+     [](const fs::path& outside, const fs::path& tmp) {
+         return bind_mount(outside / "keep", tmp / "m") &&
+                bind_mount(outside / "keep", tmp / "sub-with-mount/m");
+     },
+     {"m", "sub-with-mount"},
+     {},
+     {"sub-with-mount/m"}},
+};
+
+void PrintTo(const HostilePart& part, std::ostream* out) {
+    *out << part.name;
+}
+
+class HostileFolder : public ::testing::TestWithParam<HostilePart> {};
+
+// One hostile temporary folder with everything that could lead the cleaner out of it. The run
+// must leave the folder beside it exactly as it was, keep what is in use, and count exactly
+// what the fixture removes and keeps.
+TEST_P(HostileFolder, NothingOutsideTheFoldersChangesAndTheCountsMatchWhatHappened) {
+    const HostilePart& part = GetParam();
+    Reaper reaper(120);
+    FixtureFolder root;
+    const fs::path outside = root / "outside";
+    // Read with a backslash as a separator, this temporary folder would be outside/tmp.
+    const fs::path tmp = root / "outside\\tmp";
+    const std::vector<ChildProcess> in_use = make_hostile_folder(root.path(), outside, tmp);
+    const Holders holders = part.make ? part.make(tmp) : Holders{};
+    if (!holders.skip.empty()) {
+        GTEST_SKIP() << holders.skip;
     }
+    const auto outside_before = fingerprint(outside);
 
     ScopedEnv tmpdir("TMPDIR", tmp.string());
     ScopedEnv windir("WINDIR", std::nullopt);
     ScopedEnv path("PATH", (root / "bin").string());
     const fs::path previous_folder = fs::current_path();
     fs::current_path(outside);
-    bool mounted = false;
-    auto outcome = run_with_private_mounts([&]() -> std::optional<std::string> {
-        const bool made = bind_mount(outside / "keep", tmp / "m") &&
-                          bind_mount(outside / "keep", tmp / "sub-with-mount/m");
-        std::string answer(made ? "1" : "0");
-        answer += native::clean_junk_files();
-        return answer;
-    });
-    if (outcome) {
-        mounted = outcome->front() == '1';
-        outcome->erase(0, 1);
+    std::optional<std::string> answer;
+    if (part.mount) {
+        answer = run_with_private_mounts([&]() -> std::optional<std::string> {
+            if (!part.mount(outside, tmp)) {
+                return std::nullopt;
+            }
+            return native::clean_junk_files();
+        });
     } else {
-        outcome = native::clean_junk_files();  // no mount namespace here: the rest still counts
+        answer = native::clean_junk_files();
     }
     fs::current_path(previous_folder);
+    if (!answer) {
+        GTEST_SKIP() << "this process may not make a mount namespace of its own and mount in it";
+    }
 
     // Nothing outside changed: names, kinds, sizes and contents.
     EXPECT_EQ(fingerprint(outside), outside_before);
-
-    // What is in use stays, and so does what is neither file nor folder.
-    std::set<std::string> must_stay = {"held", "held-sub", "busy"};
-    if (sockets) {
-        must_stay.insert(".X11-unix");
-        must_stay.insert("agent.sock");
-    }
-    if (mounted) {
-        must_stay.insert("m");
-        must_stay.insert("sub-with-mount");
-    }
-    const std::set<std::string> after = top_level_names(tmp);
-    for (const std::string& name : must_stay) {
-        EXPECT_TRUE(after.count(name)) << name;
-    }
-    for (const std::string& name : uncounted) {
-        EXPECT_TRUE(after.count(name)) << name;
-    }
+    // What is in use stays, and so does what is neither file nor folder; the rest is gone.
+    const std::set<std::string> kept = joined(hostile_kept, part.kept);
+    EXPECT_EQ(top_level_names(tmp), joined(kept, hostile_uncounted));
     EXPECT_EQ(read_file(tmp / "held"), "kept");
     EXPECT_EQ(read_file(tmp / "held-sub/deeper/held"), "kept");
-    if (sockets) {
-        EXPECT_TRUE(exists_as_itself(tmp / ".X11-unix/X0"));
-        EXPECT_FALSE(exists_as_itself(tmp / "stale-sockets"));
+    for (const std::string& entry : part.whole) {
+        EXPECT_TRUE(exists_as_itself(tmp / entry)) << entry;
     }
-
-    // The answer counts exactly what went and what stayed.
-    int cleaned = 0;
-    int skipped = 0;
-    for (const std::string& name : counted) {
-        ++(after.count(name) ? skipped : cleaned);
-    }
-    EXPECT_EQ(static_cast<std::size_t>(skipped), must_stay.size());
-    EXPECT_EQ(*outcome, native::format_text(native::junk_result_template, {cleaned, skipped}));
+    EXPECT_EQ(*answer, junk_answer(hostile_removed.size() + part.removed.size(), kept.size()));
 }
 
-// What keeps the entries of one case in use while the cleaner runs: processes, threads,
-// sockets. Empty `skip` means the case could be made.
-struct Holders {
-    std::vector<std::shared_ptr<void>> held;
-    std::string skip;
+INSTANTIATE_TEST_SUITE_P(JunkSafety, HostileFolder, ::testing::ValuesIn(hostile_parts),
+                         [](const ::testing::TestParamInfo<HostilePart>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Where the cleaner runs for a case.
+enum class Runner {
+    here,                   // in this process
+    own_network_namespace,  // in a child with a network namespace of its own
+    without_socket_table,   // in a child refused every netlink socket, as by a filter
+    as_nobody,              // in a child that has become the user nobody
 };
 
-Holders skipped(std::string reason) {
-    return Holders{{}, std::move(reason)};
-}
+constexpr uid_t nobody = 65534;
 
-template <typename T>
-std::shared_ptr<void> keep(T&& holder) {
-    return std::make_shared<std::decay_t<T>>(std::forward<T>(holder));
-}
-
-// A socket listening at `path` while the holders live, or the reason it is not.
-Holders listening_at(const fs::path& path) {
-    auto socket = std::make_shared<ListeningSocket>(path);
-    if (!socket->listening()) {
-        return skipped("cannot bind a Unix socket at " + path.string());
+// The cleaner's answer, run as `runner` says on the environment in place; nullopt with the
+// reason when it cannot run so here.
+std::optional<std::string> clean_as(Runner runner, std::string& why_not) {
+    const auto in_child = [&why_not](const std::function<bool()>& prepare,
+                                     const std::string& reason) {
+        auto answer = run_in_child([&prepare]() -> std::optional<std::string> {
+            if (!prepare()) {
+                return std::nullopt;
+            }
+            return native::clean_junk_files();
+        });
+        if (!answer) {
+            why_not = reason;
+        }
+        return answer;
+    };
+    switch (runner) {
+        case Runner::here:
+            return native::clean_junk_files();
+        case Runner::own_network_namespace:
+            return in_child([] { return ::unshare(CLONE_NEWNET) == 0; },
+                            "cannot give the cleaner a network namespace of its own");
+        case Runner::without_socket_table:
+            return in_child(refuse_netlink_sockets,
+                            "cannot install a system call filter that refuses netlink");
+        case Runner::as_nobody:
+            if (::geteuid() != 0) {
+                why_not = "starting the cleaner as nobody needs root";
+                return std::nullopt;
+            }
+            return in_child([] { return become_user(nobody); }, "cannot become nobody here");
     }
-    return Holders{{socket}, {}};
+    return std::nullopt;
 }
 
-// A child process whose extra thread does `hold` and lives on.
-Holders held_by_a_thread(const std::function<bool()>& hold, const std::string& what) {
-    auto child = ChildProcess::forked([&hold] { return in_lasting_thread(hold); });
-    if (!child) {
-        return skipped("a thread cannot " + what + " here");
+// Holders for some cases, named so that a case can hold several of them at once.
+Holders socket_bound_by_a_relative_name(const fs::path& tmp) {
+    fs::create_directories(tmp / "job");
+    const fs::path previous = fs::current_path();
+    fs::current_path(tmp / "job");
+    Holders holders = listening_at("./s");
+    fs::current_path(previous);
+    return holders;
+}
+
+Holders socket_renamed_after_binding(const fs::path& tmp) {
+    fs::create_directories(tmp / "moved");
+    Holders holders = listening_at(tmp / "moved/bound");
+    if (holders.skip.empty()) {
+        fs::rename(tmp / "moved/bound", tmp / "moved/now");
     }
-    return Holders{{keep(std::move(*child))}, {}};
+    return holders;
+}
+
+Holders socket_with_a_newline_in_its_name(const fs::path& tmp) {
+    fs::create_directories(tmp / "odd");
+    return listening_at(tmp / "odd/a\nb");
+}
+
+Holders stale_socket(const fs::path& path) {
+    Holders holders = listening_at(path);
+    holders.held.clear();  // closed: bound by nobody any more
+    return holders;
+}
+
+// A case for the user nobody: the fixture's free folder and `own` become nobody's, and a file
+// of nobody's `name` is held by a process of this (root's) user as `hold` does it.
+Holders own_file_of_nobody(const fs::path& tmp, const std::string& name,
+                           Holders (*hold)(const fs::path&)) {
+    if (::geteuid() != 0) {
+        return skipped("handing files to nobody needs root");
+    }
+    write_file(tmp / name, "kept");
+    hand_over(tmp, {"free", name}, nobody);
+    return hold(tmp / name);
 }
 
 struct InUseCase {
@@ -208,55 +306,48 @@ struct InUseCase {
     std::set<std::string> kept;      // top-level entries left, counted as skipped
     std::set<std::string> removed;   // top-level entries removed, counted as cleaned
     std::vector<std::string> whole;  // entries below the top that are left too
+    Runner runner = Runner::here;
 };
 
 const InUseCase in_use_cases[] = {
-    {"SocketBoundByARelativeName",
-     [](const fs::path& tmp) {
-         fs::create_directories(tmp / "job");
-         const fs::path previous = fs::current_path();
-         fs::current_path(tmp / "job");
-         Holders holders = listening_at("./s");
-         fs::current_path(previous);
-         return holders;
-     },
-     {"job"},
-     {},
-     {"job/s"}},
-    {"SocketRenamedAfterBinding",
-     [](const fs::path& tmp) {
-         fs::create_directories(tmp / "moved");
-         Holders holders = listening_at(tmp / "moved/bound");
-         if (holders.skip.empty()) {
-             fs::rename(tmp / "moved/bound", tmp / "moved/now");
-         }
-         return holders;
-     },
-     {"moved"},
-     {},
-     {"moved/now"}},
-    {"SocketWithANewlineInItsName",
-     [](const fs::path& tmp) {
-         fs::create_directories(tmp / "odd");
-         return listening_at(tmp / "odd/a\nb");
-     },
-     {"odd"},
-     {},
-     {"odd/a\nb"}},
+    {"SocketBoundByARelativeName", socket_bound_by_a_relative_name, {"job"}, {}, {"job/s"}},
+    {"SocketRenamedAfterBinding", socket_renamed_after_binding, {"moved"}, {}, {"moved/now"}},
+    {"SocketWithANewlineInItsName", socket_with_a_newline_in_its_name, {"odd"}, {}, {"odd/a\nb"}},
     {"LiveSocketAtTheTop",
      [](const fs::path& tmp) { return listening_at(tmp / "live.sock"); },
      {"live.sock"},
      {},
      {}},
     {"StaleSocketAtTheTop",
-     [](const fs::path& tmp) {
-         Holders holders = listening_at(tmp / "stale.sock");
-         holders.held.clear();  // closed: bound by nobody any more
-         return holders;
-     },
+     [](const fs::path& tmp) { return stale_socket(tmp / "stale.sock"); },
      {},
      {"stale.sock"},
      {}},
+    {"LiveSocketsBoundInAnotherNetworkNamespace",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / ".X11-unix");
+         return listening_in_another_network_namespace({tmp / "top.sock", tmp / ".X11-unix/X0"});
+     },
+     {"top.sock", ".X11-unix"},
+     {},
+     {".X11-unix/X0"}},
+    {"LiveSocketWhileTheCleanerHasANetworkNamespaceOfItsOwn",
+     [](const fs::path& tmp) { return listening_at(tmp / "host.sock"); },
+     {"host.sock"},
+     {},
+     {},
+     Runner::own_network_namespace},
+    // Without the table no socket file can be told live or stale: all of them stay.
+    {"EverySocketFileWhileTheSocketTableIsRefused",
+     [](const fs::path& tmp) {
+         return all_of({socket_bound_by_a_relative_name(tmp), socket_renamed_after_binding(tmp),
+                        socket_with_a_newline_in_its_name(tmp), listening_at(tmp / "live.sock"),
+                        stale_socket(tmp / "stale.sock")});
+     },
+     {"job", "moved", "odd", "live.sock", "stale.sock"},
+     {},
+     {"job/s", "moved/now", "odd/a\nb"},
+     Runner::without_socket_table},
     {"FileOpenOnlyInAThreadsOwnDescriptorTable",
      [](const fs::path& tmp) {
          write_file(tmp / "thread-held", "kept");
@@ -269,6 +360,14 @@ const InUseCase in_use_cases[] = {
              "have a descriptor table of its own");
      },
      {"thread-held"},
+     {},
+     {}},
+    {"FileMappedOnlyByThreadsOfAnEndedLeader",
+     [](const fs::path& tmp) {
+         write_file(tmp / "mapped-by-thread", "kept");
+         return mapped_by_threads_of_an_ended_leader(tmp / "mapped-by-thread");
+     },
+     {"mapped-by-thread"},
      {},
      {}},
     {"FolderThatIsOnlyAThreadsCurrentFolder",
@@ -293,7 +392,7 @@ const InUseCase in_use_cases[] = {
          if (!child) {
              return skipped("chroot is not allowed here");
          }
-         return Holders{{keep(std::move(*child))}, {}};
+         return Holders{{keep(std::move(*child))}, {}, {}};
      },
      {"jail"},
      {},
@@ -302,12 +401,66 @@ const InUseCase in_use_cases[] = {
      [](const fs::path& tmp) {
          fs::create_directories(tmp / "running");
          write_file(tmp / "running/output", "kept");
-         return Holders{{keep(ChildProcess::sleeper(std::nullopt, tmp / "running"))}, {}};
+         return Holders{{keep(ChildProcess::sleeper(std::nullopt, tmp / "running"))}, {}, {}};
      },
      {"running"},
      {},
      {"running/output"}},
+    // What a service with a private temporary folder has: its folder under ours is the source
+    // of the bind mount that is its /tmp.
+    {"FolderThatIsABindSourceInAnotherMountNamespace",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / "private/tmp");
+         write_file(tmp / "private/tmp/made-by-the-service", "kept");
+         fs::create_directories(tmp.parent_path() / "service-tmp");
+         return bound_in_another_mount_namespace(tmp / "private/tmp",
+                                                 tmp.parent_path() / "service-tmp");
+     },
+     {"private"},
+     {},
+     {"private/tmp/made-by-the-service"}},
+    {"FolderThatIsAMountPointOnlyInAnotherMountNamespace",
+     [](const fs::path& tmp) {
+         fs::create_directories(tmp / "mounted-there");
+         return mounted_in_another_mount_namespace(tmp / "mounted-there");
+     },
+     {"mounted-there"},
+     {},
+     {}},
+    {"FileThatIsAMountPointOnlyInAnotherMountNamespace",
+     [](const fs::path& tmp) {
+         write_file(tmp / "resolv.conf");
+         write_file(tmp.parent_path() / "resolv.conf.source", "kept");
+         return bound_in_another_mount_namespace(tmp.parent_path() / "resolv.conf.source",
+                                                 tmp / "resolv.conf");
+     },
+     {"resolv.conf"},
+     {},
+     {}},
+    {"BackingFileOfAnAttachedLoopDevice",
+     [](const fs::path& tmp) { return backing_a_loop_device(tmp / "disk.img"); },
+     {"disk.img"},
+     {},
+     {}},
+    // Run by nobody, who is not shown what root's processes hold: the kernel still tells the
+    // owner of a file whether another process has it open.
+    {"OwnFileHeldOpenByAnotherUsersProcess",
+     [](const fs::path& tmp) { return own_file_of_nobody(tmp, "held", held_open_by_a_child); },
+     {"held"},
+     {},
+     {},
+     Runner::as_nobody},
+    {"OwnFileMappedByAnotherUsersProcess",
+     [](const fs::path& tmp) { return own_file_of_nobody(tmp, "mapped", mapped_by_a_child); },
+     {"mapped"},
+     {},
+     {},
+     Runner::as_nobody},
 };
+
+void PrintTo(const InUseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class InUse : public ::testing::TestWithParam<InUseCase> {};
 
@@ -322,7 +475,7 @@ TEST_P(InUse, IsLeftAndCountedWhileTheRestGoes) {
     fs::create_directories(root / "bin");
     fs::create_directories(tmp / "free/folder");
     write_file(tmp / "free/folder/file");
-    Holders holders = c.make(tmp);
+    const Holders holders = c.make(tmp);
     if (!holders.skip.empty()) {
         GTEST_SKIP() << holders.skip;
     }
@@ -330,24 +483,26 @@ TEST_P(InUse, IsLeftAndCountedWhileTheRestGoes) {
     ScopedEnv tmpdir("TMPDIR", tmp.string());
     ScopedEnv windir("WINDIR", std::nullopt);
     ScopedEnv path("PATH", (root / "bin").string());
-    const std::string answer = native::clean_junk_files();
+    std::string why_not;
+    const auto answer = clean_as(c.runner, why_not);
+    if (!answer) {
+        GTEST_SKIP() << why_not;
+    }
 
-    std::set<std::string> expected = c.kept;
-    EXPECT_EQ(top_level_names(tmp), expected);
+    EXPECT_EQ(top_level_names(tmp), c.kept);
     for (const std::string& entry : c.whole) {
         EXPECT_TRUE(exists_as_itself(tmp / entry)) << entry;
     }
-    const int cleaned = static_cast<int>(c.removed.size()) + 1;  // and "free"
-    const int skipped = static_cast<int>(c.kept.size());
-    EXPECT_EQ(answer, native::format_text(native::junk_result_template, {cleaned, skipped}));
+    if (holders.still_in_use) {
+        EXPECT_EQ(holders.still_in_use(), "");
+    }
+    EXPECT_EQ(*answer, junk_answer(c.removed.size() + 1, c.kept.size()));  // "free" went
 }
 
 INSTANTIATE_TEST_SUITE_P(JunkSafety, InUse, ::testing::ValuesIn(in_use_cases),
                          [](const ::testing::TestParamInfo<InUseCase>& param) {
                              return std::string(param.param.name);
                          });
-
-constexpr uid_t nobody = 65534;
 
 // The cleaner, run as `nobody` in a child of this process on `tmp`; its answer, or empty when
 // the child could not become nobody.
@@ -395,7 +550,7 @@ TEST(JunkSafetyAsAnotherUser, AnotherUsersEntriesAreLeftWhileSomeProcessIsHidden
     }
     EXPECT_EQ(read_file(tmp / "held-by-root"), "kept");
     EXPECT_EQ(top_level_names(tmp), std::set<std::string>{"held-by-root"});
-    EXPECT_EQ(answer, native::format_text(native::junk_result_template, {2, 1}));
+    EXPECT_EQ(answer, junk_answer(2, 1));
 }
 
 }  // namespace

@@ -2,32 +2,65 @@
 #include <sys/sysmacros.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bound_socket_files.hpp"
 #include "proc_files.hpp"
 #include "proc_maps.hpp"
-#include "unix_sockets.hpp"
+#include "proc_mountinfo.hpp"
 
 namespace sysapi_posix_test {
 namespace {
 
-TEST(BoundSocketPaths, TakesThePathAfterTheSeventhFieldAndOnlyAbsoluteOnes) {
-    const std::string table =
-        "Num       RefCount Protocol Flags    Type St Inode Path\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01 21312 /tmp/.X11-unix/X0\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01  9876 @/tmp/.ICE-unix/42\n"
-        "0000000000000000: 00000003 00000000 00000000 0001 03 12345\n"
-        "0000000000000000: 00000002 00000000 00010000 0005 01 123456 /run/a folder/with blanks\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01 777 relative.sock\n"
-        "0000000000000000: 00000002 00000000 00010000 0001 01 778 /last/without/newline";
-    EXPECT_EQ(sysapi::posix::bound_socket_paths(table),
-              (std::vector<std::string>{"/tmp/.X11-unix/X0", "/run/a folder/with blanks",
-                                        "/last/without/newline"}));
-    EXPECT_TRUE(
-        sysapi::posix::bound_socket_paths("Num RefCount Protocol Flags Type St Inode Path\n")
-            .empty());
+TEST(Mountinfo, GivesIdsDeviceRootMountPointAndTypeWithPathsUnescaped) {
+    struct Case {
+        const char* line;
+        std::uint64_t id;
+        std::uint64_t parent;
+        unsigned major;
+        unsigned minor;
+        const char* root;
+        const char* mount_point;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue", 36, 35,
+         98, 0, "/mnt1", "/mnt2", "ext3"},
+        {"21 27 0:20 / /proc rw,relatime - proc proc rw", 21, 27, 0, 20, "/", "/proc", "proc"},
+        {"40 27 254:0 /tmp/a\\040b /srv/new\\012line rw shared:1 shared:7 - ext4 /dev/vda rw", 40,
+         27, 254, 0, "/tmp/a b", "/srv/new\nline", "ext4"},
+        {"41 27 254:0 /back\\134slash /tab\\011 rw - ext4 /dev/vda rw", 41, 27, 254, 0,
+         "/back\\slash", "/tab\t", "ext4"},
+        // A backslash without three octal digits is the kernel's no more than any character.
+        {"42 27 259:65536 /lone\\ /short\\04 rw - fuse.sshfs host: rw", 42, 27, 259, 65536,
+         "/lone\\", "/short\\04", "fuse.sshfs"},
+        {"43 27 0:55 /gone//deleted /x rw - tmpfs tmpfs rw", 43, 27, 0, 55, "/gone//deleted", "/x",
+         "tmpfs"},
+    };
+    std::string text;
+    for (const Case& c : cases) {
+        text += c.line;
+        text += '\n';
+    }
+    text += "not a mountinfo line\n\n7 8 9 /a\n";
+    const auto lines = sysapi::posix::parse_mountinfo(text);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const Case& c = cases[at];
+        EXPECT_EQ(lines[at].id, c.id) << c.line;
+        EXPECT_EQ(lines[at].parent, c.parent) << c.line;
+        EXPECT_EQ(lines[at].major, c.major) << c.line;
+        EXPECT_EQ(lines[at].minor, c.minor) << c.line;
+        EXPECT_EQ(lines[at].root, c.root) << c.line;
+        EXPECT_EQ(lines[at].mount_point, c.mount_point) << c.line;
+        EXPECT_EQ(lines[at].type, c.type) << c.line;
+    }
+    EXPECT_EQ(sysapi::posix::first_mount_id(text), 36U);
+    EXPECT_EQ(sysapi::posix::first_mount_id("1234 1 0:1 / / rw"), 1234U);  // cut short
+    EXPECT_EQ(sysapi::posix::first_mount_id(""), 0U);
+    EXPECT_EQ(sysapi::posix::first_mount_id("x 1 0:1 / / rw\n"), 0U);
 }
 
 TEST(DeviceFromKernel, SplitsTheKernelsTwelveAndTwentyBits) {
