@@ -1,36 +1,10 @@
 #include "proc_mountinfo.hpp"
 
+#include "proc_fields.hpp"
+
 namespace sysapi::posix {
 
 namespace {
-
-std::string_view next_field(std::string_view& rest) {
-    const std::size_t start = rest.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
-        rest = std::string_view();
-        return std::string_view();
-    }
-    rest.remove_prefix(start);
-    const std::size_t end = rest.find(' ');
-    const std::string_view field = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-    return field;
-}
-
-bool parse_decimal(std::string_view text, std::uint64_t& out) {
-    if (text.empty() || text.size() > 19) {
-        return false;
-    }
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    out = value;
-    return true;
-}
 
 bool is_octal(char c) {
     return c >= '0' && c <= '7';
@@ -61,12 +35,10 @@ bool parse_line(std::string_view line, MountinfoLine& out) {
     const std::string_view device = next_field(rest);
     const std::string_view root = next_field(rest);
     const std::string_view mount_point = next_field(rest);
-    const std::size_t colon = device.find(':');
     std::uint64_t major_number = 0;
     std::uint64_t minor_number = 0;
-    if (!parse_decimal(id, out.id) || !parse_decimal(parent, out.parent) ||
-        colon == std::string_view::npos || !parse_decimal(device.substr(0, colon), major_number) ||
-        !parse_decimal(device.substr(colon + 1), minor_number) || root.empty() ||
+    if (!parse_number(id, 10, out.id) || !parse_number(parent, 10, out.parent) ||
+        !parse_pair(device, ':', 10, major_number, minor_number) || root.empty() ||
         mount_point.empty()) {
         return false;
     }
@@ -104,7 +76,7 @@ std::vector<MountinfoLine> parse_mountinfo(std::string_view text) {
 std::uint64_t first_mount_id(std::string_view text) {
     std::uint64_t id = 0;
     std::string_view rest = text.substr(0, text.find('\n'));
-    return parse_decimal(next_field(rest), id) ? id : 0;
+    return parse_number(next_field(rest), 10, id) ? id : 0;
 }
 
 }  // namespace sysapi::posix
