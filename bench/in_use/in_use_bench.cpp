@@ -23,10 +23,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "sysapi/system.hpp"
+#include "bench/median.hpp"
+#include "bench/walk_like_the_command.hpp"
 
 extern char** environ;
 
@@ -49,36 +49,6 @@ void fail(const char* what) {
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// As the junk cleaner walks one folder: one snapshot of what is in use, then each entry.
-int walk_like_the_command(const std::string& folder) {
-    sysapi::System& system = sysapi::platform_system();
-    system.begin_removal_run();
-    auto listing = system.list_folder(folder);
-    if (!listing) {
-        return -1;
-    }
-    int cleaned = 0;
-    for (;;) {
-        sysapi::NextEntry next = system.next_folder_entry(*listing.value());
-        auto* entry = std::get_if<sysapi::FolderEntry>(&next);
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string path = system.entry_path(folder, *entry);
-        if (system.path_is_file(path)) {
-            cleaned += system.delete_file(path) ? 1 : 0;
-        } else if (system.path_is_folder(path)) {
-            cleaned += system.delete_tree(path) ? 1 : 0;
-        }
-    }
-    return cleaned;
 }
 
 // Lists a folder, giving the number of its entries; -1 when it cannot be opened.
@@ -195,7 +165,7 @@ std::optional<Measured> measure_fixed(const fs::path& place) {
         for (int side = 0; side < 2; ++side) {
             const auto start = Clock::now();
             if ((run + side) % 2 == 0) {
-                if (walk_like_the_command(empty.string()) != 0) {
+                if (bench::walk_like_the_command(empty.string()) != 0) {
                     return std::nullopt;
                 }
                 ours.push_back(seconds_since(start));
@@ -206,7 +176,7 @@ std::optional<Measured> measure_fixed(const fs::path& place) {
         }
     }
     fs::remove(empty);
-    return Measured{median(ours), median(baseline)};
+    return Measured{bench::median(ours), bench::median(baseline)};
 }
 
 bool become(uid_t user) {
@@ -282,7 +252,7 @@ std::optional<Measured> measure_flat(const fs::path& place, uid_t user) {
             const double took = timed_as(user, [&] {
                 const auto start = Clock::now();
                 if (walk) {
-                    if (walk_like_the_command(folder.string()) != flat_files) {
+                    if (bench::walk_like_the_command(folder.string()) != flat_files) {
                         return -1.0;
                     }
                 } else if (!rm_rf(folder)) {
@@ -299,7 +269,7 @@ std::optional<Measured> measure_flat(const fs::path& place, uid_t user) {
             fs::remove_all(folder, ignored);
         }
     }
-    return Measured{median(ours), median(baseline)};
+    return Measured{bench::median(ours), bench::median(baseline)};
 }
 
 // On tmpfs where there is room, so the files' own cost stays small beside the walk's.

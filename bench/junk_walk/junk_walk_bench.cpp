@@ -16,10 +16,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "sysapi/system.hpp"
+#include "bench/median.hpp"
+#include "bench/walk_like_the_command.hpp"
 
 extern char** environ;
 
@@ -132,31 +132,6 @@ void make_tree(const fs::path& root, const Sizes& sizes) {
     }
 }
 
-// As the junk cleaner walks one folder: list it, remove each entry as file or tree.
-int walk_like_the_command(const std::string& folder) {
-    sysapi::System& system = sysapi::platform_system();
-    system.begin_removal_run();
-    auto listing = system.list_folder(folder);
-    if (!listing) {
-        return -1;
-    }
-    int cleaned = 0;
-    for (;;) {
-        sysapi::NextEntry next = system.next_folder_entry(*listing.value());
-        auto* entry = std::get_if<sysapi::FolderEntry>(&next);
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string path = system.entry_path(folder, *entry);
-        if (system.path_is_file(path)) {
-            cleaned += system.delete_file(path) ? 1 : 0;
-        } else if (system.path_is_folder(path)) {
-            cleaned += system.delete_tree(path) ? 1 : 0;
-        }
-    }
-    return cleaned;
-}
-
 bool rm_rf(const fs::path& tree) {
     std::string program = "rm";
     std::string flags = "-rf";
@@ -168,11 +143,6 @@ bool rm_rf(const fs::path& tree) {
     }
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Measured {
@@ -195,7 +165,7 @@ std::optional<Measured> measure(const Shape& shape, const Sizes& sizes, const fs
         for (int side = 0; side < 2; ++side) {
             if ((run + side) % 2 == 0) {
                 const auto start = Clock::now();
-                const int cleaned = walk_like_the_command(walked.string());
+                const int cleaned = bench::walk_like_the_command(walked.string());
                 ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
                 if (cleaned != shape.top_entries || !fs::is_empty(walked)) {
                     std::printf("junk_walk_%s: %d of %d entries removed\n", shape.name, cleaned,
@@ -214,7 +184,7 @@ std::optional<Measured> measure(const Shape& shape, const Sizes& sizes, const fs
             }
         }
     }
-    return Measured{median(ours), median(theirs)};
+    return Measured{bench::median(ours), bench::median(theirs)};
 }
 
 // The disk folder lies beside this executable in the build tree; the memory one is /dev/shm

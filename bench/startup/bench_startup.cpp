@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -250,12 +252,6 @@ Sample measure(Display* display, const std::string& program, const std::vector<s
     return sample;
 }
 
-template <typename T>
-T median(std::vector<T> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 std::string start_display(std::optional<Child>& server) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) {
@@ -323,20 +319,20 @@ int main() {
         return static_cast<double>(program_kb) / static_cast<double>(bare_kb);
     };
     std::printf("start-up to first paint, median of %d: bare window %.1f ms, program %.1f ms\n",
-                rounds, median(bare.ms), median(program.ms));
+                rounds, bench::median(bare.ms), bench::median(program.ms));
     std::printf(
         "PSS of the process tree at first paint, median of %d: bare window %ld kB, program %ld "
         "kB\n",
-        rounds, median(bare.first_paint_kb), median(program.first_paint_kb));
+        rounds, bench::median(bare.first_paint_kb), bench::median(program.first_paint_kb));
     std::printf(
         "PSS of the process tree %lld s after start, settled, median of %d: bare window %ld kB, "
         "program %ld kB\n",
-        static_cast<long long>(settled_after.count()), settled_rounds, median(bare.settled_kb),
-        median(program.settled_kb));
+        static_cast<long long>(settled_after.count()), settled_rounds,
+        bench::median(bare.settled_kb), bench::median(program.settled_kb));
     std::printf("ratio startup_memory_at_first_paint %.3f\n",
-                ratio(median(program.first_paint_kb), median(bare.first_paint_kb)));
+                ratio(bench::median(program.first_paint_kb), bench::median(bare.first_paint_kb)));
     std::printf("ratio startup_memory %.3f\n",
-                ratio(median(program.settled_kb), median(bare.settled_kb)));
-    std::printf("ratio startup %.3f\n", median(program.ms) / median(bare.ms));
+                ratio(bench::median(program.settled_kb), bench::median(bare.settled_kb)));
+    std::printf("ratio startup %.3f\n", bench::median(program.ms) / bench::median(bare.ms));
     return 0;
 }
