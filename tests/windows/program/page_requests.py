@@ -5,15 +5,11 @@ requests of documents and workers alike where the web view offers that, and of d
 it does not; a response that cannot be made still leaves the request answered by the program.
 One case a run (--case)."""
 
-import os
-
 import common
-from desktop import Desktop
 from fake_hooks import (CONTEXT_ALL, CONTEXT_SCRIPT, SOURCE_ALL, SOURCE_DOCUMENT,
-                        SOURCE_SERVICE_WORKER, SOURCE_SHARED_WORKER, FakeWebView, body)
+                        SOURCE_SERVICE_WORKER, SOURCE_SHARED_WORKER, body)
 from page_bridge import PAGE, PAGE_ORIGIN
 from steps import main
-from windows_quorvane import JunkFixture, WindowsQuorvane
 
 NAME = "page_requests"
 ORIGINS = [PAGE_ORIGIN, "https://quorvane.localhost"]
@@ -122,15 +118,7 @@ CASES = {
 
 
 def body_of_test(run):
-    args = common.parse(NAME)
-    start_options, check = CASES[args.case]
-    fake = FakeWebView(os.path.join(args.work, "hooks"))
-    fake.start_with(**start_options)
-    with JunkFixture(args.prefix, f"{NAME}.{args.case}", args.stand_in) as fixture, \
-            Desktop(args.work) as desktop, \
-            WindowsQuorvane(args.wine, args.work, args.program, args.loader, args.launcher,
-                            desktop, fixture.settings(), fake.env()) as app:
-        check(run, fake, app)
+    common.run_fake_case(run, NAME, CASES)
 
 
 if __name__ == "__main__":

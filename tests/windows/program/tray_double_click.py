@@ -8,10 +8,8 @@ program's own choice around the cursor. One edge a run (--case)."""
 import os
 
 import common
-from desktop import Desktop
 from fake_hooks import FakeWebView
 from steps import main
-from windows_quorvane import JunkFixture, WindowsQuorvane
 from wine_desktop import WineQuorvaneDesktop
 
 NAME = "tray_double_click"
@@ -30,10 +28,8 @@ def body_of_test(run):
     args = common.parse(NAME)
     edge = args.case
     fake = FakeWebView(os.path.join(args.work, "hooks"))
-    with JunkFixture(args.prefix, f"{NAME}.{edge}", args.stand_in) as fixture, \
-            Desktop(args.work, tray_edge=edge) as desktop, \
-            WindowsQuorvane(args.wine, args.work, args.program, args.loader, args.launcher,
-                            desktop, fixture.settings(), fake.env()) as app:
+    with common.program_on_fixture(args, f"{NAME}.{edge}", fake,
+                                   tray_edge=edge) as (_, desktop, app):
         screen = WineQuorvaneDesktop(desktop, args.work)
         alive = app.check_running
 

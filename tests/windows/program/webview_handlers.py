@@ -6,15 +6,10 @@ it opens the page. Frames: where the page origin's filter takes a frame's reques
 it does not, no frame is let in, since its requests would go to the network. One case a run
 (--case)."""
 
-import os
-
 import common
-from desktop import Desktop
-from fake_hooks import FakeWebView
 from page_bridge import PAGE
 from page_requests import refused
 from steps import main
-from windows_quorvane import JunkFixture, WindowsQuorvane
 
 NAME = "webview_handlers"
 
@@ -53,15 +48,7 @@ CASES = {
 
 
 def body_of_test(run):
-    args = common.parse(NAME)
-    start_options, check = CASES[args.case]
-    fake = FakeWebView(os.path.join(args.work, "hooks"))
-    fake.start_with(**start_options)
-    with JunkFixture(args.prefix, f"{NAME}.{args.case}", args.stand_in) as fixture, \
-            Desktop(args.work) as desktop, \
-            WindowsQuorvane(args.wine, args.work, args.program, args.loader, args.launcher,
-                            desktop, fixture.settings(), fake.env()) as app:
-        check(run, fake, app)
+    common.run_fake_case(run, NAME, CASES)
 
 
 if __name__ == "__main__":
