@@ -9,7 +9,6 @@
 #include <grp.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -26,9 +25,8 @@
 #include <vector>
 
 #include "bench/median.hpp"
+#include "bench/rm_rf.hpp"
 #include "bench/walk_like_the_command.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -220,19 +218,6 @@ void make_flat(const fs::path& folder) {
     ::close(fd);
 }
 
-bool rm_rf(const fs::path& tree) {
-    std::string program = "rm";
-    std::string flags = "-rf";
-    std::string target = tree.string();
-    char* argv[] = {program.data(), flags.data(), target.data(), nullptr};
-    pid_t child = 0;
-    if (::posix_spawn(&child, "/bin/rm", nullptr, nullptr, argv, environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The flat folder cleaned by the walk and by `rm -rf`, both run by `user`, the files its own.
 std::optional<Measured> measure_flat(const fs::path& place, uid_t user) {
     std::vector<double> ours;
@@ -255,7 +240,7 @@ std::optional<Measured> measure_flat(const fs::path& place, uid_t user) {
                     if (bench::walk_like_the_command(folder.string()) != flat_files) {
                         return -1.0;
                     }
-                } else if (!rm_rf(folder)) {
+                } else if (!bench::rm_rf(folder)) {
                     return -1.0;
                 }
                 return seconds_since(start);

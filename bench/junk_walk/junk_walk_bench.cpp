@@ -2,7 +2,6 @@
 // shape a temporary folder takes, on a disk file system and on tmpfs. Each side runs five
 // times, in alternating order; each ratio is the median of ours over the median of rm's.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -19,9 +18,8 @@
 #include <vector>
 
 #include "bench/median.hpp"
+#include "bench/rm_rf.hpp"
 #include "bench/walk_like_the_command.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -132,19 +130,6 @@ void make_tree(const fs::path& root, const Sizes& sizes) {
     }
 }
 
-bool rm_rf(const fs::path& tree) {
-    std::string program = "rm";
-    std::string flags = "-rf";
-    std::string target = tree.string();
-    char* argv[] = {program.data(), flags.data(), target.data(), nullptr};
-    pid_t child = 0;
-    if (::posix_spawn(&child, "/bin/rm", nullptr, nullptr, argv, environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 struct Measured {
     double ours = 0;
     double rm = 0;
@@ -175,7 +160,7 @@ std::optional<Measured> measure(const Shape& shape, const Sizes& sizes, const fs
                 fs::remove(walked);
             } else {
                 const auto start = Clock::now();
-                const bool ok = rm_rf(removed);
+                const bool ok = bench::rm_rf(removed);
                 theirs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
                 if (!ok) {
                     std::printf("junk_walk_%s: rm -rf failed\n", shape.name);
