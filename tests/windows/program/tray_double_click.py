@@ -24,6 +24,15 @@ def overlaps(a, b):
     return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
+def close_menu_if_open(desktop, screen):
+    """Escape closes the menu once it has the keyboard, which the window manager may not have
+    given it yet on a loaded machine: the test gives it."""
+    menus = screen.open_menus()
+    if menus:
+        desktop.x("xdotool", "windowfocus", str(menus[0]), check=False)
+        screen.close_menu()
+
+
 def body_of_test(run):
     args = common.parse(NAME)
     edge = args.case
@@ -54,7 +63,7 @@ def body_of_test(run):
         else:
             run.check(icon_top - NEAR <= menu_bottom <= icon_top,
                       f"the menu {menu_box} is not just above the icon {icon_box}")
-        screen.close_menu()
+        close_menu_if_open(desktop, screen)
 
         run.step("a double click on the icon leaves the program running")
         desktop.x("xdotool", "click", "--repeat", "2", "--delay", "200", "1")
@@ -65,8 +74,7 @@ def body_of_test(run):
             menu_box = desktop.geometry(menu)
             run.check(not overlaps(menu_box, icon_box),
                       f"the menu {menu_box} covers the icon {icon_box}")
-        if screen.open_menus():
-            screen.close_menu()
+        close_menu_if_open(desktop, screen)
 
         run.step('"Exit Quorvane" ends the program with status 0')
         screen.choose_exit()
