@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cstdlib>
 #include <optional>
@@ -39,8 +38,7 @@ Result<FolderIdentity> identify_folder(int fd) {
         return last_error("statx");
     }
     FolderIdentity identity;
-    identity.id =
-        FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), static_cast<ino_t>(stx.stx_ino)};
+    identity.id = file_id_of(stx);
     identity.owner = stx.stx_uid;
     const bool root_known = (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
     identity.mount_root = root_known && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;

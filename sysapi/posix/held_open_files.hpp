@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -22,6 +23,11 @@ struct FileId {
 
 inline FileId file_id_of(const struct stat& st) {
     return FileId{st.st_dev, st.st_ino};
+}
+
+// statx gives the device as its two numbers.
+inline FileId file_id_of(const struct statx& stx) {
+    return FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), static_cast<ino_t>(stx.stx_ino)};
 }
 
 struct FileIdHash {

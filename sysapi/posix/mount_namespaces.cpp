@@ -203,7 +203,7 @@ bool MountNamespaces::find_here(dev_t device, const std::string& path, FileId& i
             continue;
         }
         // Its device is taken as stat gives it, which is what the removal compares.
-        id = FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), static_cast<ino_t>(stx.stx_ino)};
+        id = file_id_of(stx);
         return true;
     }
     return false;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <optional>
@@ -25,7 +24,7 @@ std::optional<FileId> namespace_of(int folder_fd, const char* task) {
     if (::statx(folder_fd, name.c_str(), AT_STATX_DONT_SYNC, STATX_INO, &stx) != 0) {
         return std::nullopt;
     }
-    return FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), static_cast<ino_t>(stx.stx_ino)};
+    return file_id_of(stx);
 }
 
 struct Namespace {

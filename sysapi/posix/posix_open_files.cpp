@@ -123,8 +123,7 @@ class Gathering {
     bool add_by_stat(int folder_fd, const char* name) {
         struct statx stx {};
         if (::statx(folder_fd, name, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &stx) == 0) {
-            held_.add(FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor),
-                             static_cast<ino_t>(stx.stx_ino)});
+            held_.add(file_id_of(stx));
             saw_socket_ = saw_socket_ || S_ISSOCK(stx.stx_mode);
             return true;
         }
@@ -178,8 +177,7 @@ class Gathering {
             }
             return;  // otherwise ended meanwhile, or a leader that has ended
         }
-        const FileId root{makedev(stx.stx_dev_major, stx.stx_dev_minor),
-                          static_cast<ino_t>(stx.stx_ino)};
+        const FileId root = file_id_of(stx);
         held_.add(root);
         if ((stx.stx_mask & STATX_MNT_ID) != 0) {
             mounts_.note_root(task_fd, stx.stx_mnt_id, root);
