@@ -3,10 +3,10 @@
 namespace native {
 
 std::optional<std::string> user_temp_folder_to_clean(sysapi::System& system) {
-    std::string folder = system.temp_folder();
     if (!system.temp_folder_named_by_absolute_path()) {
         return std::nullopt;
     }
+    std::string folder = system.temp_folder();
     switch (system.unelevated_access(folder)) {
         case sysapi::UnelevatedAccess::not_elevated:
         case sysapi::UnelevatedAccess::allowed:
